@@ -248,6 +248,29 @@ TEST_F(TextFieldTest, CloneKeepsTextSettingsAndListener)
     runFrames(1);
 }
 
+TEST_F(TextFieldTest, ACopyKeepsWhetherItsSystemFontWasNamed)
+{
+    // A stand-in (the field's own) that is not installed falls back without
+    // a log line, a named font is told: the copy's renderer says which it is.
+    const struct {
+        const char* what;
+        TextField* field;
+        bool given;
+    } cases[] = {
+        {"the field's own font", TextField::create(), false},
+        {"a named font", TextField::create("who", "NoSuchFont", 14), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.field, nullptr);
+        EXPECT_EQ(c.field->getTextFieldRenderer()->isSystemFontGiven(), c.given);
+        auto* copy = dynamic_cast<TextField*>(c.field->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getFontType(), TextField::FontType::SYSTEM);
+        EXPECT_EQ(copy->getTextFieldRenderer()->isSystemFontGiven(), c.given);
+    }
+}
+
 TEST_F(TextFieldTest, TypedTextIsDrawnInsideTheField)
 {
     TextField* f = field();

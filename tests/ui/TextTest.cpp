@@ -253,6 +253,28 @@ TEST_F(TextTest, CloneCopiesTextFontAndLook)
     EXPECT_EQ(copy->getContentSize(), text->getContentSize());
 }
 
+TEST_F(TextTest, ACopyKeepsWhetherItsSystemFontWasNamed)
+{
+    // A stand-in (the widget's own) that is not installed falls back without
+    // a log line, a named font is told: the copy's label says which it is.
+    const struct {
+        const char* what;
+        Text* text;
+        bool given;
+    } cases[] = {
+        {"the widget's own font", Text::create(), false},
+        {"a named font", Text::create("Hi", "NoSuchFont", 20), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, nullptr);
+        EXPECT_EQ(c.text->getLabelRenderer()->isSystemFontGiven(), c.given);
+        auto* copy = dynamic_cast<Text*>(c.text->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getLabelRenderer()->isSystemFontGiven(), c.given);
+    }
+}
+
 TEST_F(TextTest, DrawsItsTextInsideItsBox)
 {
     runScene();
