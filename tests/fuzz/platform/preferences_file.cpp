@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     try {
         scratch = std::make_unique<e2d::test::TempTree>();
+        // From here on, before the corpus is read: the fuzzer then leaves
+        // SIGINT and SIGTERM to this handler, and a run stopped by either
+        // ends by the signal, without the fuzzer's closing report.
+        scratch->removeWhenInterrupted();
     } catch (const std::exception&) {
         std::fprintf(stderr, "preferences file: no scratch folder\n");
         std::abort();
@@ -27,10 +31,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // At the first input, once the fuzzer's own handlers are in place, so
-    // the fuzzer still reports the run it was stopped in.
-    static const bool removedWhenInterrupted = (scratch->removeWhenInterrupted(), true);
-    (void)removedWhenInterrupted;
     std::string problem = runPreferencesFileInput(data, size, scratch->root());
     if (!problem.empty()) {
         std::fprintf(stderr, "preferences file: %s\n", problem.c_str());

@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     test::startFuzzDirector("studio scene");
     try {
         scratch = std::make_unique<test::TempTree>();
+        // From here on, before the corpus is read: the fuzzer then leaves
+        // SIGINT and SIGTERM to this handler, and a run stopped by either
+        // ends by the signal, without the fuzzer's closing report.
+        scratch->removeWhenInterrupted();
     } catch (const std::exception&) {
         std::fprintf(stderr, "studio scene: no scratch folder\n");
         std::abort();
@@ -33,10 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // At the first input, once the fuzzer's own handlers are in place, so
-    // the fuzzer still reports the run it was stopped in.
-    static const bool removedWhenInterrupted = (scratch->removeWhenInterrupted(), true);
-    (void)removedWhenInterrupted;
     std::string problem = runStudioSceneInput(data, size, scratch->root());
     if (!problem.empty()) {
         std::fprintf(stderr, "studio scene: %s\n", problem.c_str());
