@@ -32,6 +32,7 @@ const WindowInputKey kNamedKeys[] = {
     {"backspace", SDLK_BACKSPACE, XK_BackSpace},
     {"kp7", SDLK_KP_7, XK_KP_7},
     {"kpenter", SDLK_KP_ENTER, XK_KP_Enter},
+    {"right", SDLK_RIGHT, XK_Right},
 };
 
 bool windowinputFind(const std::string& name, SDL_Keycode* sdl, KeySym* x)

@@ -7,7 +7,7 @@
 // (0 left, 1 right, 2 middle).
 // Keys by name: "a" to "z", "0" to "9", "space", "F1" to "F12", "shift"
 // (the left one), "ctrl", "alt", "escape", "enter", "backspace", "kp7" (the
-// keypad's 7 / Home key) and "kpenter".
+// keypad's 7 / Home key), "kpenter" and "right" (the right arrow).
 
 #include <string>
 

@@ -145,9 +145,12 @@ void TransitionScene::onExit()
 {
     if (offeredToScript(kNodeScriptExit))
         return;
-    Scene::onExit();
+    // On again before anything exits: the keys and fingers let go meanwhile
+    // are let go now, while the outgoing scene's listeners still listen and
+    // this scene's cameras still hit-test their touches.
     if (_eventDispatcher)
         _eventDispatcher->setEnabled(true);
+    Scene::onExit();
     if (_outScene)
         _outScene->onExit();
     if (_inScene)

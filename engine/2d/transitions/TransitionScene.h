@@ -3,8 +3,10 @@
 // scene. While it runs it owns two scenes, the outgoing one (the scene that
 // was running) and the incoming one, draws both in the order orderScenes
 // chose and animates them with ordinary actions. No event reaches any scene
-// while it runs: onEnter switches the event dispatcher off and onExit back
-// on. When its animation calls finish, both scenes are reset and, at the
+// while it runs: onEnter switches the event dispatcher off and onExit, first
+// of all, back on, so the keys and fingers let go in between are let go for
+// the outgoing scene's listeners too (EventDispatcher::setEnabled).
+// When its animation calls finish, both scenes are reset and, at the
 // next scheduler tick, the transition replaces itself with the incoming
 // scene, which therefore sees onEnter at the start and
 // onEnterTransitionDidFinish at the end, never a second onEnter.

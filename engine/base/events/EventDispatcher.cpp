@@ -96,6 +96,7 @@ EventDispatcher::~EventDispatcher()
         listener->release();
     }
     _toAddedListeners.clear();
+    releaseKeptTouches(_keptTouchEnds);
     for (auto& entry : _listenerMap)
         delete entry.second;
     for (auto& entry : _nodeListenersMap)

@@ -15,7 +15,9 @@
 // Main thread only; no locks.
 
 #include "base/Ref.h"
+#include "base/events/EventKeyboard.h"
 #include "base/events/EventListener.h"
+#include "base/events/EventTouch.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,8 +31,8 @@ namespace e2d {
 class Event;
 class EventCustom;
 class EventListenerCustom;
-class EventTouch;
 class Node;
+class Touch;
 
 class EventDispatcher : public Ref {
 public:
@@ -65,7 +67,14 @@ public:
     // Nodes call it when their Z order or child order changes.
     void setDirtyForNode(Node* node);
 
-    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
+    // Switched off (a running transition does it), the dispatcher calls no
+    // listener: every event is dropped, key presses and new touches among
+    // them, except what was let go meanwhile of what the listeners were told
+    // is held. Switching it on again first tells them of that: the release of
+    // each key whose press they were told and that went up (in the order let
+    // go; none for a key pressed again since), then the end or cancel of each
+    // touch whose beginning they were told, in the batches it came in.
+    void setEnabled(bool isEnabled);
     bool isEnabled() const { return _isEnabled; }
 
     void dispatchEvent(Event* event);
@@ -158,6 +167,21 @@ private:
     void onUpdateListeners(const EventListener::ListenerID& listenerID);
     void cleanToRemovedListeners();
 
+    // What the listeners were told is held: keys here, touches by their
+    // own mark (Touch::_beganTold).
+    void noteHeldInput(Event* event);
+    // While switched off: keeps the release of a key, or the end of a touch,
+    // the listeners were told is held; drops everything else.
+    void keepLetGoInput(Event* event);
+    void deliverLetGoInput();
+
+    // The ends of touches kept while switched off, each touch retained.
+    struct KeptTouchEnd {
+        EventTouch::EventCode code;
+        std::vector<Touch*> touches;
+    };
+    static void releaseKeptTouches(std::vector<KeptTouchEnd>& ends);
+
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> _listenerMap;
     std::unordered_map<EventListener::ListenerID, std::uint32_t> _priorityDirtyFlagMap;
     std::unordered_map<Node*, ListenerList*> _nodeListenersMap;
@@ -170,6 +194,10 @@ private:
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;
     std::set<std::string> _internalCustomListenerIDs;
+    // Keys whose press went out and whose release has not.
+    std::set<EventKeyboard::KeyCode> _keysDown;
+    std::vector<EventKeyboard::KeyCode> _keptKeyReleases;
+    std::vector<KeptTouchEnd> _keptTouchEnds;
 };
 
 } // namespace e2d

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/NodeSeam.h"
 #include "base/events/EventCustom.h"
+#include "base/events/EventKeyboard.h"
 #include "base/events/EventListenerAcceleration.h"
 #include "base/events/EventListenerCustom.h"
 #include "base/events/EventListenerFocus.h"
@@ -140,8 +141,13 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
 
 void EventDispatcher::dispatchEvent(Event* event)
 {
-    if (!event || !_isEnabled)
+    if (!event)
         return;
+    if (!_isEnabled) {
+        keepLetGoInput(event);
+        return;
+    }
+    noteHeldInput(event);
 
     updateDirtyFlagForSceneGraph();
 
@@ -170,6 +176,103 @@ void EventDispatcher::dispatchEvent(Event* event)
     }
 
     updateListeners(event);
+}
+
+// ---- input let go while switched off -----------------------------------------------
+
+void EventDispatcher::noteHeldInput(Event* event)
+{
+    if (event->getType() == Event::Type::KEYBOARD) {
+        auto* key = static_cast<EventKeyboard*>(event);
+        if (key->isPressed())
+            _keysDown.insert(key->getKeyCode());
+        else
+            _keysDown.erase(key->getKeyCode());
+    } else if (event->getType() == Event::Type::TOUCH) {
+        auto* touches = static_cast<EventTouch*>(event);
+        const EventTouch::EventCode code = touches->getEventCode();
+        if (code == EventTouch::EventCode::MOVED)
+            return;
+        for (Touch* touch : touches->getTouches())
+            if (touch)
+                touch->_beganTold = code == EventTouch::EventCode::BEGAN;
+    }
+}
+
+void EventDispatcher::keepLetGoInput(Event* event)
+{
+    if (event->getType() == Event::Type::KEYBOARD) {
+        auto* key = static_cast<EventKeyboard*>(event);
+        const EventKeyboard::KeyCode code = key->getKeyCode();
+        auto kept = std::find(_keptKeyReleases.begin(), _keptKeyReleases.end(), code);
+        if (key->isPressed()) {
+            // Down again: what the listeners were told holds once more.
+            if (kept != _keptKeyReleases.end())
+                _keptKeyReleases.erase(kept);
+        } else if (kept == _keptKeyReleases.end() && _keysDown.count(code)) {
+            _keptKeyReleases.push_back(code);
+        }
+        return;
+    }
+    if (event->getType() != Event::Type::TOUCH)
+        return;
+    auto* touches = static_cast<EventTouch*>(event);
+    const EventTouch::EventCode code = touches->getEventCode();
+    if (code != EventTouch::EventCode::ENDED && code != EventTouch::EventCode::CANCELLED)
+        return;
+    KeptTouchEnd end{code, {}};
+    for (Touch* touch : touches->getTouches()) {
+        if (!touch || !touch->_beganTold)
+            continue;
+        // Kept once: the platform lets go of the touch after this dispatch.
+        touch->_beganTold = false;
+        touch->retain();
+        end.touches.push_back(touch);
+    }
+    if (!end.touches.empty())
+        _keptTouchEnds.push_back(std::move(end));
+}
+
+void EventDispatcher::releaseKeptTouches(std::vector<KeptTouchEnd>& ends)
+{
+    for (KeptTouchEnd& end : ends)
+        for (Touch* touch : end.touches)
+            touch->release();
+    ends.clear();
+}
+
+void EventDispatcher::setEnabled(bool isEnabled)
+{
+    const bool switchedOn = isEnabled && !_isEnabled;
+    _isEnabled = isEnabled;
+    if (switchedOn)
+        deliverLetGoInput();
+}
+
+void EventDispatcher::deliverLetGoInput()
+{
+    // Taken first: a listener may switch the dispatcher off again, and what
+    // it then drops is kept anew.
+    std::vector<EventKeyboard::KeyCode> releases;
+    releases.swap(_keptKeyReleases);
+    struct Ends {
+        std::vector<KeptTouchEnd> list;
+        ~Ends() { releaseKeptTouches(list); }
+    } ends;
+    ends.list.swap(_keptTouchEnds);
+
+    for (EventKeyboard::KeyCode code : releases) {
+        EventKeyboard release(code, false);
+        dispatchEvent(&release);
+    }
+    for (KeptTouchEnd& end : ends.list) {
+        for (Touch* touch : end.touches)
+            touch->_beganTold = true;
+        EventTouch event;
+        event.setEventCode(end.code);
+        event.setTouches(end.touches);
+        dispatchEvent(&event);
+    }
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData)

@@ -25,9 +25,14 @@ public:
     float getMaxForce() const { return _maxForce; }
 
 private:
+    friend class EventDispatcher;
+
     int _id = 0;
     float _curForce = 0.0f;
     float _maxForce = 0.0f;
+    // Set by the event dispatcher while the listeners know of this touch:
+    // from its beginning until its end or cancel reaches them.
+    bool _beganTold = false;
 };
 
 } // namespace e2d

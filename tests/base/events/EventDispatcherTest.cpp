@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -437,6 +439,136 @@ TEST_F(EventDispatcherTest, TouchClaimsAndSwallowing)
 
     t0->release();
     t1->release();
+}
+
+// Switched off, the dispatcher keeps presses and new touches out, but what
+// the listeners were told is held and that is let go meanwhile reaches them
+// as it is switched on again. Steps: "off" / "on" switch it (the log shows
+// "on" where it is switched on), "P<code>" / "R<code>" press and release a
+// key, "b", "m", "e", "c" followed by touch ids make one batch of touches
+// that began, moved, ended or were cancelled, "x" has the next release
+// heard switch the dispatcher off. As the platform does, a touch is let go
+// of by the test once its end or cancel has been dispatched.
+TEST_F(EventDispatcherTest, WhatIsLetGoWhileSwitchedOffIsToldAsItComesBackOn)
+{
+    struct Case {
+        const char* name;
+        const char* steps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a key held before and let go while off", "P27 off R27 on", "P27 on R27"},
+        {"a key let go before", "P27 R27 off on", "P27 R27 on"},
+        {"a key pressed and let go while off", "off P27 R27 on", "on"},
+        {"a key pressed while off and held", "off P27 on", "on"},
+        {"a key held all along", "P27 off on", "P27 on"},
+        {"let go and pressed again while off: still held", "P27 off R27 P27 on R27", "P27 on R27"},
+        {"let go, pressed and let go again while off", "P27 off R27 P27 R27 on", "P27 on R27"},
+        {"two keys, in the order let go", "P27 P124 off R124 R27 on", "P27 P124 on R124 R27"},
+        {"told once, however often switched on", "P27 off R27 on off on", "P27 on R27 on"},
+        {"a touch begun before and ended while off", "b0 off m0 e0 on", "B0 all-B0 on E0 all-E0"},
+        {"a touch begun before and cancelled while off", "b0 off c0 on", "B0 all-B0 on C0 all-C0"},
+        {"a touch begun and ended while off", "off b0 e0 on", "on"},
+        {"a touch begun while off and held", "off b0 on", "on"},
+        {"a touch held all along", "b0 off m0 on e0", "B0 all-B0 on E0 all-E0"},
+        {"two touches ended in one batch", "b01 off e01 on", "B0 B1 all-B01 on E0 E1 all-E01"},
+        {"of a batch, only the touch begun before", "b0 off b1 e01 on", "B0 all-B0 on E0 all-E0"},
+        {"keys before touches", "b0 P27 off e0 R27 on", "B0 all-B0 P27 on R27 E0 all-E0"},
+        {"ended while off, never switched on again", "b0 off e0", "B0 all-B0"},
+        {"switched off again by a release it tells", "b0 P27 x off e0 R27 on on", "B0 all-B0 P27 on R27 on E0 all-E0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* events = new EventDispatcher();
+        events->setEnabled(true);
+        std::vector<std::string> log;
+        bool offOnRelease = false;
+
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [&](EventKeyboard::KeyCode code, Event*) {
+            log.push_back("P" + std::to_string(int(code)));
+        };
+        keys->onKeyReleased = [&](EventKeyboard::KeyCode code, Event*) {
+            log.push_back("R" + std::to_string(int(code)));
+            if (offOnRelease) {
+                offOnRelease = false;
+                events->setEnabled(false);
+            }
+        };
+        events->addEventListenerWithFixedPriority(keys, 1);
+        auto* one = EventListenerTouchOneByOne::create();
+        auto note = [&](const char* what) {
+            return [&log, what](Touch* t, Event*) { log.push_back(what + std::to_string(t->getID())); };
+        };
+        one->onTouchBegan = [&](Touch* t, Event*) {
+            log.push_back("B" + std::to_string(t->getID()));
+            return true;
+        };
+        one->onTouchMoved = note("M");
+        one->onTouchEnded = note("E");
+        one->onTouchCancelled = note("C");
+        events->addEventListenerWithFixedPriority(one, 1);
+        auto* all = EventListenerTouchAllAtOnce::create();
+        auto noteAll = [&](const char* what) {
+            return [&log, what](const std::vector<Touch*>& ts, Event*) {
+                std::string line = std::string("all-") + what;
+                for (Touch* t : ts)
+                    line += std::to_string(t->getID());
+                log.push_back(line);
+            };
+        };
+        all->onTouchesBegan = noteAll("B");
+        all->onTouchesMoved = noteAll("M");
+        all->onTouchesEnded = noteAll("E");
+        all->onTouchesCancelled = noteAll("C");
+        events->addEventListenerWithFixedPriority(all, 2);
+
+        std::map<int, Touch*> fingers;
+        std::istringstream steps(c.steps);
+        for (std::string step; steps >> step;) {
+            if (step == "on") {
+                log.push_back("on");
+                events->setEnabled(true);
+            } else if (step == "off") {
+                events->setEnabled(false);
+            } else if (step == "x") {
+                offOnRelease = true;
+            } else if (step[0] == 'P' || step[0] == 'R') {
+                EventKeyboard key(static_cast<EventKeyboard::KeyCode>(std::stoi(step.substr(1))), step[0] == 'P');
+                events->dispatchEvent(&key);
+            } else {
+                const std::map<char, EventTouch::EventCode> codes = {{'b', EventTouch::EventCode::BEGAN},
+                                                                     {'m', EventTouch::EventCode::MOVED},
+                                                                     {'e', EventTouch::EventCode::ENDED},
+                                                                     {'c', EventTouch::EventCode::CANCELLED}};
+                std::vector<Touch*> batch;
+                for (char digit : step.substr(1)) {
+                    const int id = digit - '0';
+                    if (step[0] == 'b') {
+                        fingers[id] = new Touch();
+                        fingers[id]->setTouchInfo(id, 10.0f * id, 10.0f);
+                    }
+                    batch.push_back(fingers[id]);
+                }
+                EventTouch touches;
+                touches.setEventCode(codes.at(step[0]));
+                touches.setTouches(batch);
+                events->dispatchEvent(&touches);
+                if (step[0] == 'e' || step[0] == 'c')
+                    for (char digit : step.substr(1)) {
+                        fingers[digit - '0']->release();
+                        fingers.erase(digit - '0');
+                    }
+            }
+        }
+        std::string got;
+        for (const std::string& line : log)
+            got += (got.empty() ? "" : " ") + line;
+        EXPECT_EQ(got, c.expected);
+        events->release();
+        for (auto& finger : fingers)
+            finger.second->release();
+    }
 }
 
 TEST(Events, TouchAndMousePoints)
