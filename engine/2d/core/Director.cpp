@@ -347,6 +347,10 @@ void Director::drawScene()
         _openGLView->paintNativeViews();
     }
     dispatch(_eventAfterDraw);
+    // A running transition has the dispatcher off, and the event above went
+    // nowhere: a capture asked for in this frame is still of this frame.
+    if (_openGLView && _eventDispatcher && !_eventDispatcher->isEnabled())
+        utils::captureFrameDrawnWithEventsOff(_eventDispatcher);
     if (FrameDrawnSeam* watch = FrameDrawnSeam::get())
         watch->frameDrawn();
     popMatrix(MatrixStackType::MODELVIEW);

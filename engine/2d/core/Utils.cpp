@@ -77,6 +77,8 @@ constexpr auto kCaptureSaveWait = std::chrono::seconds(30);
 // to read; the save, once read, for its answer.
 EventListenerCustom* s_captureListener = nullptr;
 std::string s_captureListenerFile;
+// The dispatcher the listener waits on (not retained; compared only).
+EventDispatcher* s_captureDispatcher = nullptr;
 bool s_capturing = false;
 std::shared_ptr<CaptureAnswer> s_captureAnswer;
 
@@ -222,6 +224,25 @@ CustomCommand& captureCommand()
     return command;
 }
 
+// The frame the pending capture waited for is drawn: its listener goes, and
+// the capture command reads the frame once the renderer runs it, after
+// everything the frame drew.
+void captureTheDrawnFrame(EventDispatcher* dispatcher)
+{
+    EventListenerCustom* listener = s_captureListener;
+    s_captureListener = nullptr;
+    s_captureListenerFile.clear();
+    s_captureDispatcher = nullptr;
+    dispatcher->removeEventListener(listener);
+    if (listener)
+        listener->release();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (!renderer)
+        return;
+    renderer->addCommand(&captureCommand());
+    renderer->render();
+}
+
 struct FreeDeleter {
     void operator()(unsigned char* bytes) const { std::free(bytes); }
 };
@@ -265,6 +286,7 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
         // it waited for never comes.
         s_captureListener->release();
         s_captureListener = nullptr;
+        s_captureDispatcher = nullptr;
     }
     Director* director = Director::getInstance();
     EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
@@ -275,23 +297,21 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
     CustomCommand& command = captureCommand();
     command.init(FLT_MAX);
     command.func = [afterCaptured, filename] { onCaptureScreen(afterCaptured, filename); };
-    s_captureListener = dispatcher->addCustomEventListener(Director::EVENT_AFTER_DRAW, [dispatcher](EventCustom*) {
-        EventListenerCustom* listener = s_captureListener;
-        s_captureListener = nullptr;
-        s_captureListenerFile.clear();
-        dispatcher->removeEventListener(listener);
-        if (listener)
-            listener->release();
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        if (!renderer)
-            return;
-        renderer->addCommand(&captureCommand());
-        renderer->render();
-    });
+    s_captureListener = dispatcher->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [dispatcher](EventCustom*) { captureTheDrawnFrame(dispatcher); });
     if (s_captureListener) {
         s_captureListener->retain();
         s_captureListenerFile = filename;
+        s_captureDispatcher = dispatcher;
     }
+}
+
+void captureFrameDrawnWithEventsOff(EventDispatcher* dispatcher)
+{
+    if (!dispatcher || dispatcher->isEnabled() || dispatcher != s_captureDispatcher || !s_captureListener ||
+        !s_captureListener->isRegistered())
+        return;
+    captureTheDrawnFrame(dispatcher);
 }
 
 void settleCaptureAtDirectorEnd()
@@ -301,6 +321,7 @@ void settleCaptureAtDirectorEnd()
             s_captureListenerFile.c_str());
         s_captureListener->release();
         s_captureListener = nullptr;
+        s_captureDispatcher = nullptr;
     }
     std::shared_ptr<CaptureAnswer> answer = s_captureAnswer;
     if (!answer || answer->answered)

@@ -12,6 +12,7 @@
 
 namespace e2d {
 
+class EventDispatcher;
 class Node;
 class Sprite;
 
@@ -27,11 +28,21 @@ namespace utils {
 // has not begun it by the next frame's update, so the answer never waits on
 // other IO work, and no frame waits for the write, however slow the disk.
 //
+// The frame is the one the request was made in, or the next when it was
+// made after that frame's drawing (in its "director_after_draw"); a running
+// transition, which switches the event dispatcher off and so silences that
+// event, changes nothing of it.
+//
 // One capture at a time: a request made while another waits for its frame
 // is refused with a log line (its callback never runs); one made while a
 // file is still being written reports (false, file name) when its frame
 // comes.
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
+
+// The director calls this once a frame is drawn when its event dispatcher
+// is switched off, so did not send that frame's "director_after_draw": a
+// capture waiting on that dispatcher is taken of this frame all the same.
+void captureFrameDrawnWithEventsOff(EventDispatcher* dispatcher);
 
 // The director calls this as it ends: a capture still waiting for its
 // frame is not written, one whose frame was read is written now; either is

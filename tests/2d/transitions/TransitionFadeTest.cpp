@@ -1,5 +1,6 @@
 #include "2d/transitions/TransitionTestSupport.h"
 
+#include "2d/core/Utils.h"
 #include "2d/layers/LayerColor.h"
 #include "2d/transitions/TransitionCrossFade.h"
 #include "2d/transitions/TransitionFade.h"
@@ -11,8 +12,14 @@
 #include "2d/transitions/TransitionSplitRows.h"
 #include "2d/transitions/TransitionTurnOffTiles.h"
 #include "base/events/EventDispatcher.h"
+#include "renderer/images/Image.h"
+#include "support/TempTree.h"
 
+#include <chrono>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
 
 namespace e2d {
 namespace {
@@ -79,6 +86,73 @@ TEST_F(TransitionFadeTest, CrossFadeMixesTheTwoPictures)
     Scene* in = inScene;
     ASSERT_GT(framesUntilRunning(in), 0);
     EXPECT_TRUE(GLTestContext::near(pixel(128, 128), kRed)) << std::hex << pixel(128, 128);
+}
+
+// A capture asked for while a transition runs is of the frame it was asked
+// in, as one asked for outside a transition is: it holds what that frame
+// left on the screen, not the transition's end. Each case starts a one-second
+// cross-fade from blue to red and asks before its frame `askedBefore` of the
+// steps below (frame 0 is the one that switches to the transition).
+TEST_F(TransitionFadeTest, ACaptureAskedDuringATransitionIsOfTheFrameAskedIn)
+{
+    test::TempTree tree;
+    const float steps[] = {0.0f, 0.0f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f};
+    const struct {
+        const char* name;
+        int askedBefore;
+        bool transitionRuns; // in the frame asked
+    } cases[] = {
+        {"the frame that switches to it", 0, true},
+        {"a quarter of the way", 2, true},
+        {"half way", 3, true},
+        {"after it", 8, false},
+    };
+    director->setClearColor(Color4F(0, 0, 0, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->replaceScene(coloured(Color4B(0, 0, 255, 255)));
+        frame(0.0f);
+        director->replaceScene(TransitionCrossFade::create(1.0f, coloured(Color4B(255, 0, 0, 255))));
+        const std::string file = tree.path(std::to_string(c.askedBefore) + ".png");
+        int answers = 0;
+        bool succeeded = false;
+        std::uint32_t asked = 0;
+        for (int i = 0; i < static_cast<int>(std::size(steps)); ++i) {
+            if (i == c.askedBefore)
+                utils::captureScreen(
+                    [&](bool ok, const std::string&) {
+                        ++answers;
+                        succeeded = ok;
+                    },
+                    file);
+            frame(steps[i]);
+            if (i == c.askedBefore) {
+                asked = pixel(128, 128);
+                EXPECT_EQ(dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr, c.transitionRuns);
+            }
+        }
+        // The file is written off the main thread; its answer comes in a
+        // later frame.
+        for (int i = 0; i < 3000 && answers == 0; ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(answers, 1);
+        ASSERT_TRUE(succeeded);
+        if (c.transitionRuns) {
+            EXPECT_FALSE(GLTestContext::near(asked, kRed, 16)) << std::hex << asked;
+        }
+        Image* image = new Image();
+        ASSERT_TRUE(image->initWithImageFile(file));
+        ASSERT_EQ(image->getWidth(), GLTestContext::kWidth);
+        const int channels = image->hasAlpha() ? 4 : 3;
+        const unsigned char* centre =
+            image->getData() + (static_cast<size_t>(128) * GLTestContext::kWidth + 128) * channels;
+        const std::uint32_t captured = (std::uint32_t(centre[0]) << 24) | (std::uint32_t(centre[1]) << 16) |
+                                       (std::uint32_t(centre[2]) << 8) | 0xFFu;
+        image->release();
+        EXPECT_TRUE(GLTestContext::near(captured, asked | 0xFFu)) << std::hex << captured << " for " << asked;
+    }
 }
 
 TEST_F(TransitionFadeTest, TurningTilesOffHalfWayShowsHalfOfTheNewScene)
