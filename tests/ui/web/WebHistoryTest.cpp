@@ -307,6 +307,148 @@ TEST_F(WebHistoryTest, AMoveThePageBeingLeftCutsShortGoesToItsEntryInAFreshProce
     }
 }
 
+// A page from a server (a site of its own) that stops itself every
+// millisecond once loaded, left for an entry of a data: URL by back, forward
+// and a load of that URL: the engine keeps the move in the process of the
+// page being left, whose stop may drop it as its decision is on its way.
+// Each move is reported once, when its page is shown (started again in a
+// fresh web process where it was dropped), and canGoBack and canGoForward
+// say what a move does.
+TEST_F(WebHistoryTest, AMoveOntoADataEntryFromAStoppingPageIsReportedOnceItsPageIsShown)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/stopper", e2dtest::TestHttpServer::html(
+                                 "<title>stopper</title><body style='margin:0;background:#ff0000'><script>"
+                                 "addEventListener('load', function () {"
+                                 "setInterval(function () { window.stop(); }, 1); });</script></body>"));
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string plain = fileURL("plain.html") + "?x1";
+    const std::string data = "data:text/html,<title>data_a</title><p>data_a</p>";
+    const std::string stopper = server.url("/stopper");
+    WebView* web = makeWebView();
+    walk(web,
+         {
+             {HistoryStep::Load, plain, plain},
+             {HistoryStep::Load, data, data},
+             {HistoryStep::Load, stopper, stopper},
+             {HistoryStep::Back, "", data},
+             {HistoryStep::Forward, "", stopper},
+             {HistoryStep::Load, data, data},
+             {HistoryStep::Back, "", stopper},
+             {HistoryStep::Forward, "", data},
+             {HistoryStep::Back, "", stopper},
+             {HistoryStep::Back, "", data},
+             {HistoryStep::Forward, "", stopper},
+             {HistoryStep::Forward, "", data},
+         },
+         {{false, false},
+          {true, false},
+          {true, false},
+          {true, true},
+          {true, false},
+          {true, false},
+          {true, true},
+          {true, false},
+          {true, true},
+          {true, true},
+          {true, true},
+          {true, false}});
+}
+
+// A load the game asked for still under way (a server that holds its page)
+// when the game reloads, a few frames later or once the server has the
+// request, on a page from a server or of a data: URL: the load gives way,
+// reported failed, and the reload loads the page shown again and is
+// reported once it is shown; the view's history stays where that page is.
+TEST_F(WebHistoryTest, AReloadOverALoadStillUnderWayReloadsThePageShown)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/shown", e2dtest::TestHttpServer::html(page("#00ff00", "shown")));
+    server.route("/slow", e2dtest::TestHttpServer::heldUntilStop());
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string plain = fileURL("plain.html") + "?r1";
+    const std::string slow = server.url("/slow");
+    const auto requestsOf = [&](const std::string& path) {
+        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
+    };
+    struct Case {
+        const char* name;
+        std::string shown;
+        const char* title;
+        // Frames between the load and the reload; 0: until the server has
+        // the load's request.
+        int frames;
+    };
+    const Case cases[] = {
+        {"a served page, 5 frames", server.url("/shown"), "shown", 5},
+        {"a served page, once requested", server.url("/shown"), "shown", 0},
+        {"a data: page, 5 frames", "data:text/html,<title>data_r</title>", "data_r", 5},
+        {"a data: page, once requested", "data:text/html,<title>data_r</title>", "data_r", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebView* web = makeWebView();
+        take(web, {{HistoryStep::Load, plain, plain}, {HistoryStep::Load, c.shown, c.shown}});
+        ASSERT_FALSE(HasFatalFailure());
+        const long slowAsked = requestsOf("/slow");
+        const long shownAsked = requestsOf("/shown");
+        log.clear();
+        web->loadURL(slow);
+        if (c.frames) {
+            runFrames(c.frames);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return requestsOf("/slow") > slowAsked; }));
+        }
+        web->reload();
+        ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
+        runFrames(10);
+        EXPECT_EQ(log, (std::vector<std::string>{"fail " + slow, "finish " + c.shown}));
+        EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title + ' ' + history.length"),
+                  c.shown + " " + c.title + " 2");
+        if (c.shown == server.url("/shown")) {
+            EXPECT_EQ(requestsOf("/shown"), shownAsked + 1) << "the page shown is loaded again";
+        }
+        EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
+            << "back " << web->canGoBack() << ", forward " << web->canGoForward();
+        walk(web, {{HistoryStep::Back, "", plain}}, {{false, true}});
+        closeView(web);
+    }
+}
+
+// A load the game asked for still under way (a server that holds its page)
+// on an entry of a data: URL after a file: a step back gives it way,
+// reported failed, and goes to the file; canGoBack and canGoForward say
+// what the engine's history holds, and the steps after it go where they
+// say.
+TEST_F(WebHistoryTest, AMoveOverALoadStillUnderWayOnADataEntryMovesOneEntry)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/slow", e2dtest::TestHttpServer::heldUntilStop());
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string plain = fileURL("plain.html") + "?g1";
+    const std::string data = "data:text/html,<title>data_g</title><p>data_g</p>";
+    const std::string slow = server.url("/slow");
+    WebView* web = makeWebView();
+    take(web, {{HistoryStep::Load, plain, plain}, {HistoryStep::Load, data, data}});
+    ASSERT_FALSE(HasFatalFailure());
+    log.clear();
+    web->loadURL(slow);
+    ASSERT_TRUE(waitFor([&] { return !server.requests().empty(); }));
+    // The load's decision taken, and the engine on its way.
+    runFrames(60);
+    take(web,
+         {
+             {HistoryStep::Back, "", plain, {}, {"fail " + slow, "finish " + plain}},
+             {HistoryStep::Forward, "", data},
+             {HistoryStep::Back, "", plain},
+         },
+         {{false, true}, {true, false}, {false, true}});
+    EXPECT_EQ(evaluate(web, "history.length"), "2");
+    walk(web, {});
+}
+
 // A step back whose page being left goes, by a link of its own, to the very
 // URL of the step's entry as the engine begins the step there: the game's
 // script holds the page still until the engine has been given the step,

@@ -544,6 +544,56 @@ TEST_F(WebViewTest, WhatThePageBeingLeftDoesAsTheGameAnswersIsNotTheGamesLoad)
     }
 }
 
+// A load of the game's redirected to a URL of a given length: at the URL
+// bound it finishes there; past it the load fails with one line naming the
+// bound, and the page being left stays as it was (its document still there,
+// neither stopped nor started again).
+TEST_F(WebViewTest, ARedirectPastTheURLBoundFailsItsLoadAndLeavesThePageShown)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/left", e2dtest::TestHttpServer::html(page("#ff0000", "left")));
+    server.route("/plain", e2dtest::TestHttpServer::html(page("#0000ff", "plain")));
+    // "/redir?N" answers with a redirect to a URL of N bytes.
+    const auto target = [&](std::size_t bytes) {
+        const std::string head = server.url("/plain?");
+        return head + std::string(bytes - head.size(), 'a');
+    };
+    server.route("/redir", [&](const e2dtest::TestHttpServer::Request& request) {
+        e2dtest::TestHttpServer::Response moved;
+        moved.status = 302;
+        moved.reason = "Found";
+        moved.headers = {{"Location", target(std::stoul(request.query))}};
+        return moved;
+    });
+    const std::size_t bound = 8192;
+    WebView* web = makeWebView();
+    for (const std::size_t bytes : {bound, bound + 1, bound + 845}) {
+        SCOPED_TRACE(bytes);
+        const std::string left = server.url("/left?" + std::to_string(bytes));
+        web->loadURL(left);
+        ASSERT_TRUE(waitForLog("finish " + left));
+        evaluate(web, "window.marker = 'kept'; 1");
+        const std::string redir = server.url("/redir?" + std::to_string(bytes));
+        log.clear();
+        const std::size_t from = engineLogSize();
+        web->loadURL(redir);
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        runFrames(10);
+        if (bytes <= bound) {
+            EXPECT_EQ(log, std::vector<std::string>{"finish " + target(bytes)});
+            EXPECT_EQ(evaluate(web, "document.title"), "plain");
+            continue;
+        }
+        EXPECT_EQ(log, std::vector<std::string>{"fail " + redir});
+        EXPECT_EQ(linesWith("WebViewLinux:", from),
+                  std::vector<std::string>{"WebViewLinux: loading '" + redir +
+                                           "' failed: it was redirected to a URL of " + std::to_string(bytes) +
+                                           " bytes, more than 8192"});
+        EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title + ' ' + window.marker"), left + " left kept");
+        EXPECT_EQ(nativeOf(web)->getCurrentURL(), left);
+    }
+}
+
 // A reload loads the page shown again: a page given as a string (its
 // string, even in a fresh web process, which has nothing of it), and a
 // file shown after one (not the string).

@@ -264,10 +264,17 @@ void HostLoads::issue()
     load.historyMoved = false;
     load.atEntry = false;
     load.documentDecided = false;
-    // The engine names the load it is given at once (and says so).
+    // A load given up that the engine still runs is stopped first: left
+    // to end as the engine gets to it, it could take the place of this one,
+    // or its end put the engine's history back where it began.
+    if (!engineNamesShown())
+        webkit_web_view_stop_loading(_view);
+    // The engine names the load it is given at once (and says so), but for
+    // a reload of a page given by URL, which goes to the page shown while
+    // the engine may still name the load given up.
     _requestPending = true;
     giveEngine(load.request);
-    load.engineURL = engineURL();
+    load.engineURL = load.request.kind == Kind::Reload && !load.request.data ? load.request.url : engineURL();
     ++_confirmations;
 }
 
@@ -384,9 +391,13 @@ void HostLoads::use(WebKitPolicyDecision* decision, const std::string& url)
 
 bool HostLoads::answerTells() const
 {
-    // The first page of a view comes in the process started for it.
+    // The first page of a view comes in the process started for it. The
+    // engine keeps a navigation to a data: URL in the process of the page
+    // it leaves, whatever that page's site (such a URL belongs to none),
+    // where that page can stop it as any other of its site.
     const Load& load = *_load;
-    return _shown.empty() || siteOf(_shown) == siteOf(load.isMove() ? load.request.url : load.engineURL);
+    const std::string& url = load.isMove() ? load.request.url : load.engineURL;
+    return _shown.empty() || webviewSchemeOf(url) == "data" || siteOf(_shown) == siteOf(url);
 }
 
 void HostLoads::confirmSoon()
@@ -475,6 +486,17 @@ void HostLoads::responseDropped(const std::string& url)
     _droppedResponse = url;
 }
 
+bool HostLoads::redirectPastBound(bool redirect, std::size_t length)
+{
+    if (!redirect || !_load || _load->state != State::Started || !_run || _run->owner != Owner::Game)
+        return false;
+    const std::string url = _load->url();
+    endRun(false, url,
+           "it was redirected to a URL of " + std::to_string(length) + " bytes, more than " +
+               std::to_string(WebHostProtocol::kMaxURLBytes));
+    return true;
+}
+
 void HostLoads::started()
 {
     _requestPending = false;
@@ -501,8 +523,10 @@ void HostLoads::started()
 
 void HostLoads::redirected()
 {
-    if (_run && !_requestPending)
-        _run->url = engineURL();
+    // One past the URL bound is its navigation's to refuse.
+    const std::string url = engineURL();
+    if (_run && !_requestPending && !url.empty())
+        _run->url = url;
 }
 
 void HostLoads::committed()

@@ -46,7 +46,9 @@
 // page shown, going to its entry again where a move given up left the
 // history elsewhere.
 // A load gives way to the next one the game asks for (reported failed) and to
-// the game's stop (failed). Whatever the engine does or does not say, a load
+// the game's stop (failed); where the engine still runs a load given up, it
+// is stopped before the next one is given to the engine. A redirect of the
+// game's load past the URL bound fails it. Whatever the engine does or does not say, a load
 // that has neither finished nor failed within its time-out fails with the
 // reason (one that skips cached data has the clean request's time-out, any
 // other twice that).
@@ -148,6 +150,10 @@ public:
     // A response of `url` the engine cannot show was dropped: the failure
     // the engine reports for it is one.
     void responseDropped(const std::string& url);
+    // A navigation to a URL of `length` bytes, past the URL bound, is
+    // refused: when it redirects the game's load, that load fails with a
+    // line naming the bound (true), the page being left staying as it is.
+    bool redirectPastBound(bool redirect, std::size_t length);
 
     // The engine's events.
     void started();
@@ -176,6 +182,10 @@ public:
     // Whether a load of the game's is leaving the page shown: the page's own
     // navigations are not followed meanwhile.
     bool leavingPage() const;
+    // Whether the engine's URL for the view names the page shown: no
+    // request given to the engine waits for its decision, and no load is on
+    // its way to commit.
+    bool engineNamesShown() const;
 
 private:
     struct Load;
@@ -207,11 +217,8 @@ private:
     // The game's load ends with the report of the engine's run of it (a
     // failure logged with `why`, when given).
     void endRun(bool finished, const std::string& url, const std::string& why = std::string());
-    // The engine's URL for the view ("" past the URL bound), and whether it
-    // names the page shown (no request given to the engine waits for its
-    // decision, and no load is on its way to commit).
+    // The engine's URL for the view ("" past the URL bound).
     std::string engineURL() const;
-    bool engineNamesShown() const;
     // Keeps the engine's current entry as the page shown's, when it is.
     void noteShownEntry();
     void logPageFailure(const std::string& url, const std::string& why);

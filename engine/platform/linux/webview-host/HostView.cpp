@@ -264,7 +264,7 @@ void HostView::decideNavigation(WebKitPolicyDecision* decision)
     const std::size_t length = uri ? std::strlen(uri) : 0;
     // A page being stopped gets nothing more; a URL past the bound is never
     // copied, asked about or bridged.
-    if (_loads.stopping() || !withinBounds(length)) {
+    if (_loads.stopping() || !withinBounds(length, webkit_navigation_action_is_redirect(action))) {
         webkit_policy_decision_ignore(decision);
         return;
     }
@@ -295,7 +295,7 @@ void HostView::decideNavigation(WebKitPolicyDecision* decision)
     }
 }
 
-bool HostView::withinBounds(std::size_t length)
+bool HostView::withinBounds(std::size_t length, bool redirect)
 {
     const bool overLong = length > WebHostProtocol::kMaxURLBytes;
     const std::string passed = _navigationBudget.count(length, overLong, budgetNow());
@@ -304,8 +304,10 @@ bool HostView::withinBounds(std::size_t length)
         return false;
     }
     if (overLong) {
-        _channel.log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
-                     WebHostProtocol::kMaxURLBytes);
+        // A redirect of the game's load fails that load, with the line.
+        if (!_loads.redirectPastBound(redirect, length))
+            _channel.log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
+                         WebHostProtocol::kMaxURLBytes);
         return false;
     }
     return true;
@@ -621,6 +623,10 @@ void HostView::noteURL()
         _pageURL.assign(uri ? uri : "", length);
         return;
     }
+    // A load under way names it (a redirect, refused as its navigation is
+    // decided): the page shown stays as it is.
+    if (!_loads.engineNamesShown())
+        return;
     // A fragment or a history entry set in place: the engine holds it here,
     // the game never gets it.
     stopPage("its URL passed its bound (" + std::to_string(length) + " bytes, more than " +

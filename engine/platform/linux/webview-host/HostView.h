@@ -85,8 +85,9 @@ private:
     bool decideResponse(WebKitResponsePolicyDecision* response);
     void decideNavigation(WebKitPolicyDecision* decision);
     // Whether a navigation's URL of `length` bytes passes the page's budget
-    // (else the page is stopped) and the URL bound (else it is logged).
-    bool withinBounds(std::size_t length);
+    // (else the page is stopped) and the URL bound (else it is logged, or
+    // fails the game's load it redirects).
+    bool withinBounds(std::size_t length, bool redirect);
     // A bridge call goes to the game instead of loading.
     void bridge(const std::string& url, bool gameLoad);
     // A navigation refused for `why` fails with a log line.
