@@ -1398,7 +1398,7 @@ TEST_F(WebViewTest, AStringPagesBaseLeadingOutsideIsRefused)
 }
 
 // A string page's base names a folder below the resources; a URL is none
-// (a served folder, a file URL, each name with a scheme) and is refused with
+// (a served folder, a file URL, each name with a scheme, one after a space) and is refused with
 // one line naming it and why: the load fails with it, nothing the page names
 // is asked for, and the page shown stays.
 TEST_F(WebViewTest, AStringPagesBaseThatIsAURLIsRefused)
@@ -1410,7 +1410,7 @@ TEST_F(WebViewTest, AStringPagesBaseThatIsAURLIsRefused)
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
     ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
     for (const std::string& base :
-         {server.url("/"), WebViewLinux::fileURLForPath(tree.root()), std::string("Data:x/")}) {
+         {server.url("/"), WebViewLinux::fileURLForPath(tree.root()), std::string("Data:x/"), " " + server.url("/")}) {
         SCOPED_TRACE(base);
         log.clear();
         const std::size_t from = engineLogSize();
@@ -1424,6 +1424,36 @@ TEST_F(WebViewTest, AStringPagesBaseThatIsAURLIsRefused)
         EXPECT_EQ(evaluate(web, "document.title"), "shown");
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A string page's base with "." segments names the folder without them:
+// the page loads there, reported finished naming that folder, as quickly as
+// at its plain form.
+TEST_F(WebViewTest, AStringPagesBaseWithDotSegmentsLoadsAtItsPlainForm)
+{
+    struct Case {
+        const char* base;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"./", ""}, {".", ""}, {"././", ""}, {"sub/./dir/", "sub/dir/"}, {"sub/dir/.", "sub/dir/"},
+    };
+    WebView* web = makeWebView();
+    const auto load = [&](const std::string& base, const std::string& title) {
+        log.clear();
+        web->loadHTMLString("<title>" + title + "</title>", base);
+        EXPECT_TRUE(waitFor([&] { return !log.empty(); })) << base;
+        EXPECT_EQ(evaluate(web, "document.title"), title) << base;
+        return log.empty() ? std::string() : log.front();
+    };
+    const std::string atRoot = load("", "plain");
+    const std::string atSub = load("sub/dir/", "plain");
+    ASSERT_EQ(atRoot.rfind("finish file://", 0), 0u) << atRoot;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        EXPECT_EQ(load(c.base, "dotted"), *c.plain ? atSub : atRoot);
+        EXPECT_EQ(log.size(), 1u);
+    }
 }
 
 // A folder is never shown, though it lies among the resources: the engine's

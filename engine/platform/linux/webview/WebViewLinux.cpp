@@ -107,6 +107,38 @@ std::string hostLine(const std::string& line)
     return plain ? line : StringUtils::forLog(line, WebHostProtocol::kMaxLogBytes);
 }
 
+// A string page's base as a URL names it: the scheme is read past leading
+// spaces and control bytes, as a URL parser reads it.
+bool baseIsURL(const std::string& base)
+{
+    std::size_t first = 0;
+    while (first < base.size() && static_cast<unsigned char>(base[first]) <= 0x20)
+        ++first;
+    return !webviewSchemeOf(base.substr(first)).empty();
+}
+
+// A base folder without its "." segments ("sub/./dir/" is "sub/dir/", "./"
+// the resource root): the engine drops them from the base's URL, where the
+// host would find the page at neither name.
+std::string withoutDotSegments(const std::string& base)
+{
+    std::string plain;
+    std::size_t start = 0;
+    while (start <= base.size()) {
+        std::size_t end = base.find('/', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = base.size();
+        if (base.compare(start, end - start, ".") != 0) {
+            plain.append(base, start, end - start);
+            if (!last)
+                plain += '/';
+        }
+        start = end + 1;
+    }
+    return plain;
+}
+
 // A flag of the host's message (0 or 1); any other value sets `why`.
 bool flagOf(const WebHostMessage& message, std::uint64_t value, std::string& why)
 {
@@ -489,10 +521,11 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
         // The base names a folder below the resources. A URL names none:
         // joined to the folder it would make a path no one meant, and the
         // page's relative names would lead nowhere.
-        const char* why = !webviewSchemeOf(baseURL).empty() ? "it is a URL, not a folder below the resources"
-                                                            : unsafeNameReason(baseURL);
-        if (!why)
-            folder = joinSafeName(folder, baseURL);
+        const char* why =
+            baseIsURL(baseURL) ? "it is a URL, not a folder below the resources" : unsafeNameReason(baseURL);
+        const std::string plain = withoutDotSegments(baseURL);
+        if (!why && !plain.empty())
+            folder = joinSafeName(folder, plain);
         // What is at the base, a link's target included, must lie inside
         // the resources, as every other file a page reaches.
         struct stat entry {};
