@@ -309,6 +309,19 @@ Node* cascadingNode(const Color3B& color, std::uint8_t opacity)
     return node;
 }
 
+// The button under a cascading node at green and opacity 200 takes, through
+// give, a part that a cascading node at red and opacity 100 holds; then a
+// child is attached to the node above the button.
+void givenWhileHeld(ControlButton* button, Node* part, void (*give)(ControlButton*, Node*))
+{
+    Node* above = cascadingNode(Color3B(0, 255, 0), 200);
+    above->addChild(button);
+    Node* holder = cascadingNode(Color3B(255, 0, 0), 100);
+    holder->addChild(part);
+    give(button, part);
+    above->addChild(Node::create());
+}
+
 TEST_F(ControlButtonTest, APartInAnotherTreeGetsWhatAWholeCascadeAboveTheButtonGivesIt)
 {
     // Each case ends with an attach above the button, after which the part,
@@ -321,14 +334,31 @@ TEST_F(ControlButtonTest, APartInAnotherTreeGetsWhatAWholeCascadeAboveTheButtonG
         std::uint8_t opacity;
     };
     const Case cases[] = {
-        {"a node given to the button after the button was tinted",
+        {"a background given to the button after the button was tinted",
+         [](ControlButton* button) -> Node* {
+             ui::Scale9Sprite* part = ui::Scale9Sprite::create();
+             givenWhileHeld(button, part, [](ControlButton* b, Node* p) {
+                 b->setBackgroundSpriteForState(static_cast<ui::Scale9Sprite*>(p), State::HIGHLIGHTED);
+             });
+             return part;
+         },
+         Color3B(0, 255, 0), 200},
+        {"a title given to the button after the button was tinted",
+         [](ControlButton* button) -> Node* {
+             Node* part = FixedLabel::create("part");
+             givenWhileHeld(button, part,
+                            [](ControlButton* b, Node* p) { b->setTitleLabelForState(p, State::HIGHLIGHTED); });
+             return part;
+         },
+         Color3B(0, 255, 0), 200},
+        {"a part let go by the button's removal of all its children after the button was tinted",
          [](ControlButton* button) -> Node* {
              Node* above = cascadingNode(Color3B(0, 255, 0), 200);
              above->addChild(button);
              Node* holder = cascadingNode(Color3B(255, 0, 0), 100);
-             ui::Scale9Sprite* part = ui::Scale9Sprite::create();
+             Node* part = button->getBackgroundSpriteForState(State::NORMAL);
+             button->removeAllChildren(); // the tables keep the parts
              holder->addChild(part);
-             button->setBackgroundSpriteForState(part, State::HIGHLIGHTED);
              above->addChild(Node::create());
              return part;
          },

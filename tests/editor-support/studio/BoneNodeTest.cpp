@@ -163,52 +163,77 @@ TEST_F(BoneNodeTest, SkinsShowHideAndTakeTheBlendFunction)
 TEST_F(BoneNodeTest, ABonesCascadeGivesItsOwnValuesToItsSkinsAlone)
 {
     // A green bone at opacity 50 that cascades, on its own or under a red
-    // cascading parent: the bone's values are its own, not the parent's, and
-    // only its skins take them.
+    // cascading parent, takes a new child by each form of addChild: the
+    // bone's values are its own, not the parent's, and only its skins take
+    // them, a skin from the attach itself (the child is registered before
+    // Node's adding cascades).
     const Color3B green(0, 255, 0);
     struct Case {
         const char* name;
-        Node* child;   // added to the bone
-        Node* watched; // what the bone's cascade leaves it
+        // A new child to add, and the node whose values the attach shows.
+        Node* (*makeChild)(Node** watched);
         Color3B colour;
         std::uint8_t opacity;
     };
-    BoneNode* childBone = BoneNode::create();
-    childBone->setCascadeColorEnabled(true);
-    childBone->setCascadeOpacityEnabled(true);
-    Node* childBonesSkin = Node::create();
-    childBone->addChild(childBonesSkin);
-    childBonesSkin->updateDisplayedColor(Color3B(10, 20, 30));
-    childBonesSkin->updateDisplayedOpacity(7);
-    Node* plain = Node::create();
     const Case cases[] = {
-        {"a plain child is a skin: it takes the bone's values", plain, plain, green, 50},
-        {"a child bone is left alone, and so are its skins", childBone, childBonesSkin, Color3B(10, 20, 30), 7},
+        {"a plain child is a skin: it takes the bone's values",
+         [](Node** watched) {
+             Node* plain = Node::create();
+             *watched = plain;
+             return plain;
+         },
+         green, 50},
+        {"a child bone is left alone, and so are its skins",
+         [](Node** watched) -> Node* {
+             BoneNode* childBone = BoneNode::create();
+             childBone->setCascadeColorEnabled(true);
+             childBone->setCascadeOpacityEnabled(true);
+             Node* childBonesSkin = Node::create();
+             childBone->addChild(childBonesSkin);
+             childBonesSkin->updateDisplayedColor(Color3B(10, 20, 30));
+             childBonesSkin->updateDisplayedOpacity(7);
+             *watched = childBonesSkin;
+             return childBone;
+         },
+         Color3B(10, 20, 30), 7},
+    };
+    struct Form {
+        const char* name;
+        void (*add)(BoneNode* bone, Node* child);
+    };
+    const Form forms[] = {
+        {"addChild (child)", [](BoneNode* bone, Node* child) { bone->addChild(child); }},
+        {"addChild (child, z)", [](BoneNode* bone, Node* child) { bone->addChild(child, 3); }},
+        {"addChild (child, z, tag)", [](BoneNode* bone, Node* child) { bone->addChild(child, 3, 7); }},
+        {"addChild (child, z, name)", [](BoneNode* bone, Node* child) { bone->addChild(child, 3, "named"); }},
     };
     for (const Case& c : cases) {
-        for (bool underRed : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (underRed ? ", under the red parent" : ", on its own"));
-            BoneNode* b = BoneNode::create();
-            b->setColor(green);
-            b->setOpacity(50);
-            b->setCascadeColorEnabled(true);
-            b->setCascadeOpacityEnabled(true);
-            Node* firstSkin = Node::create();
-            b->addChild(firstSkin);
-            if (underRed) {
-                Node* root = Node::create();
-                root->setCascadeColorEnabled(true);
-                root->setCascadeOpacityEnabled(true);
-                root->addChild(b);
-                root->setColor(Color3B(255, 0, 0));
-                root->setOpacity(100);
+        for (const Form& form : forms) {
+            for (bool underRed : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + form.name +
+                             (underRed ? ", under the red parent" : ", on its own"));
+                BoneNode* b = BoneNode::create();
+                b->setColor(green);
+                b->setOpacity(50);
+                b->setCascadeColorEnabled(true);
+                b->setCascadeOpacityEnabled(true);
+                Node* firstSkin = Node::create();
+                b->addChild(firstSkin);
+                if (underRed) {
+                    Node* root = Node::create();
+                    root->setCascadeColorEnabled(true);
+                    root->setCascadeOpacityEnabled(true);
+                    root->addChild(b);
+                    root->setColor(Color3B(255, 0, 0));
+                    root->setOpacity(100);
+                }
+                Node* watched = nullptr;
+                form.add(b, c.makeChild(&watched));
+                EXPECT_EQ(watched->getDisplayedColor(), c.colour);
+                EXPECT_EQ(watched->getDisplayedOpacity(), c.opacity);
+                EXPECT_EQ(firstSkin->getDisplayedColor(), green);
+                EXPECT_EQ(firstSkin->getDisplayedOpacity(), 50);
             }
-            b->addChild(c.child);
-            EXPECT_EQ(c.watched->getDisplayedColor(), c.colour);
-            EXPECT_EQ(c.watched->getDisplayedOpacity(), c.opacity);
-            EXPECT_EQ(firstSkin->getDisplayedColor(), green);
-            EXPECT_EQ(firstSkin->getDisplayedOpacity(), 50);
-            b->removeChild(c.child, false);
         }
     }
 }
