@@ -8,6 +8,7 @@
 #include "extensions/ControlSupport.h"
 #include "ui/core/Scale9Sprite.h"
 
+#include <iterator>
 #include <new>
 
 namespace e2d {
@@ -30,6 +31,24 @@ template <typename Table> bool holdsNode(const Table& table, const Node* node)
             return true;
     return false;
 }
+
+// Whether the node of entry shows again at a later entry of table.
+template <typename Table> bool listedAfter(typename Table::const_iterator entry, const Table& table)
+{
+    for (auto it = std::next(entry); it != table.end(); ++it)
+        if (it->second == entry->second)
+            return true;
+    return false;
+}
+
+// A button's mark of its setter under way, for the life of the setter.
+struct SetterScope {
+    explicit SetterScope(bool& flag) : _flag(flag) { _flag = true; }
+    ~SetterScope() { _flag = false; }
+    SetterScope(const SetterScope&) = delete;
+    SetterScope& operator=(const SetterScope&) = delete;
+    bool& _flag;
+};
 
 Rect boxOf(const Node* node)
 {
@@ -346,30 +365,38 @@ bool ControlButton::holdsButton(const Node* part) const
 {
     // A part that is the button's child is neither; only one the game keeps
     // elsewhere (given with a parent of its own, or moved away) can be.
-    if (part->getParent() == this)
-        return false;
-    for (const Node* node = this; node; node = node->getParent())
-        if (node == part)
-            return true;
-    return false;
+    return part->getParent() != this && sitsUnder(part);
 }
 
 template <typename Tint> void ControlButton::tintParts(Tint&& tint)
 {
-    for (auto& entry : _backgroundSpriteDispatchTable)
-        if (!holdsButton(entry.second))
-            tint(entry.second);
-    for (auto& entry : _titleLabelDispatchTable)
-        if (!holdsButton(entry.second))
-            tint(entry.second);
+    // Each part once, at its last place in the walk of both tables: a node
+    // shown for several states gets the same call from each place, and the
+    // last call leaves what the earlier ones would have left.
+    for (auto it = _backgroundSpriteDispatchTable.begin(); it != _backgroundSpriteDispatchTable.end(); ++it)
+        if (!listedAfter(it, _backgroundSpriteDispatchTable) && !holdsNode(_titleLabelDispatchTable, it->second))
+            tint(it->second);
+    for (auto it = _titleLabelDispatchTable.begin(); it != _titleLabelDispatchTable.end(); ++it)
+        if (!listedAfter(it, _titleLabelDispatchTable))
+            tint(it->second);
 }
 
+// A button reached again by its own setter (buttons that are each other's
+// parts) has been given the value already: the setter ends there.
 void ControlButton::setOpacity(std::uint8_t opacity)
 {
+    if (_opacitySetUnderWay)
+        return;
+    const SetterScope underWay(_opacitySetUnderWay);
     Control::setOpacity(opacity);
-    tintParts([opacity](Node* part) { part->setOpacity(opacity); });
+    tintParts([this, opacity](Node* part) {
+        if (!holdsButton(part))
+            part->setOpacity(opacity);
+    });
 }
 
+// A part that holds the button, or whose update is under way, is left out
+// by cascadeOpacityTo.
 void ControlButton::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
     Control::updateDisplayedOpacity(parentOpacity);
@@ -378,8 +405,14 @@ void ControlButton::updateDisplayedOpacity(std::uint8_t parentOpacity)
 
 void ControlButton::setColor(const Color3B& color)
 {
+    if (_colorSetUnderWay)
+        return;
+    const SetterScope underWay(_colorSetUnderWay);
     Control::setColor(color);
-    tintParts([&color](Node* part) { part->setColor(color); });
+    tintParts([this, &color](Node* part) {
+        if (!holdsButton(part))
+            part->setColor(color);
+    });
 }
 
 void ControlButton::updateDisplayedColor(const Color3B& parentColor)

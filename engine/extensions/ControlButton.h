@@ -127,10 +127,14 @@ protected:
 private:
     template <typename Init> static ControlButton* createAndInit(Init&& init);
     // Whether part is this button or a node it sits under: a part the button
-    // cannot tint, since tinting it reaches the button again.
+    // cannot tint, since tinting it reaches the button again. The setters
+    // leave it out here, the updates through cascadeColorTo.
     bool holdsButton(const Node* part) const;
-    // Calls tint with each part of both tables but those that hold the button.
+    // Calls tint once with each node of both tables.
     template <typename Tint> void tintParts(Tint&& tint);
+    // Set while setColor or setOpacity gives the parts their value.
+    bool _colorSetUnderWay = false;
+    bool _opacitySetUnderWay = false;
 };
 
 } // namespace extension

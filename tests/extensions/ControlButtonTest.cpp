@@ -486,6 +486,47 @@ TEST_F(ControlButtonTest, APartThatHoldsTheButtonIsNotTintedByIt)
     }
 }
 
+// A part that holds its button through nodes between them is left out of
+// the button's tints. A removal between the two ends the holding: the next
+// attach to the button's cascading holder tints the part as a whole
+// cascade of the holder does.
+TEST_F(ControlButtonTest, APartLetGoByARemovalBetweenItAndItsButtonTakesTheButtonsTint)
+{
+    const Color3B red(255, 0, 0);
+    struct Case {
+        const char* name;
+        void (*remove)(Node* between, Node* holder);
+    };
+    const Case cases[] = {
+        {"the node between drops the button's holder",
+         [](Node* between, Node* holder) { between->removeChild(holder); }},
+        {"the button's holder leaves the node between", [](Node*, Node* holder) { holder->removeFromParent(); }},
+        {"the node between drops all its children", [](Node* between, Node*) { between->removeAllChildren(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* part = Node::create();
+        Node* between = Node::create();
+        Node* holder = Node::create();
+        ControlButton* button = makeButton();
+        part->addChild(between);
+        between->addChild(holder);
+        holder->addChild(button);
+        button->setTitleLabelForState(part, State::HIGHLIGHTED);
+        holder->setCascadeColorEnabled(true);
+        holder->setCascadeOpacityEnabled(true);
+        holder->setColor(red);
+        holder->setOpacity(100);
+        ASSERT_EQ(part->getDisplayedColor(), Color3B::WHITE);
+        ASSERT_EQ(part->getDisplayedOpacity(), 255);
+        c.remove(between, holder);
+        holder->addChild(Node::create());
+        EXPECT_EQ(part->getDisplayedColor(), red);
+        EXPECT_EQ(part->getDisplayedOpacity(), 100);
+        button->setTitleLabelForState(nullptr, State::HIGHLIGHTED);
+    }
+}
+
 TEST_F(ControlButtonTest, CreatorsFailWithoutTheirParts)
 {
     EXPECT_EQ(ControlButton::create(nullptr, ui::Scale9Sprite::create()), nullptr);

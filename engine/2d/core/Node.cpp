@@ -43,6 +43,15 @@ struct CascadeScope {
     CascadeScope& operator=(const CascadeScope&) = delete;
 };
 
+// A node's mark of an update under way, for the life of the update.
+struct UnderWayScope {
+    explicit UnderWayScope(bool& flag) : _flag(flag) { _flag = true; }
+    ~UnderWayScope() { _flag = false; }
+    UnderWayScope(const UnderWayScope&) = delete;
+    UnderWayScope& operator=(const UnderWayScope&) = delete;
+    bool& _flag;
+};
+
 constexpr float kNodeDegreesToRadians = 0.017453292f;
 constexpr float kNodeRadiansToDegrees = 57.29578f;
 
@@ -499,7 +508,7 @@ void Node::updateDisplayedOpacity(std::uint8_t parentOpacity)
     updateColor();
     if (_cascadeOpacityEnabled) {
         for (std::size_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+            cascadeOpacityTo(_children.at(i), _displayedOpacity);
         }
     }
 }
@@ -519,12 +528,17 @@ void Node::setCascadeOpacityEnabled(bool enabled)
 
 void Node::updateCascadeOpacity()
 {
+    cascadeOpacityWholeFrom(cascadedParentOpacity());
+}
+
+void Node::cascadeOpacityWholeFrom(std::uint8_t parentOpacity)
+{
     markOpacityChanged();
     // The one mark of a change begun here (a value set, a cascade switched
     // on, an attach). What an override gives after Node's update is part of
     // the update, not a change from outside.
     const CascadeScope inCascade;
-    updateDisplayedOpacity(cascadedParentOpacity());
+    tintOpacityFrom(parentOpacity);
 }
 
 void Node::disableCascadeOpacity()
@@ -533,7 +547,7 @@ void Node::disableCascadeOpacity()
     const CascadeScope inCascade;
     _displayedOpacity = _realOpacity;
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedOpacity(255);
+        cascadeOpacityTo(_children.at(i), 255);
     }
 }
 
@@ -559,7 +573,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor)
     updateColor();
     if (_cascadeColorEnabled) {
         for (std::size_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedColor(_displayedColor);
+            cascadeColorTo(_children.at(i), _displayedColor);
         }
     }
 }
@@ -579,12 +593,17 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::updateCascadeColor()
 {
+    cascadeColorWholeFrom(cascadedParentColor());
+}
+
+void Node::cascadeColorWholeFrom(const Color3B& parentColor)
+{
     markColorChanged();
     // The one mark of a change begun here (a value set, a cascade switched
     // on, an attach). What an override gives after Node's update is part of
     // the update, not a change from outside.
     const CascadeScope inCascade;
-    updateDisplayedColor(cascadedParentColor());
+    tintColorFrom(parentColor);
 }
 
 void Node::disableCascadeColor()
@@ -592,7 +611,7 @@ void Node::disableCascadeColor()
     markColorChanged();
     const CascadeScope inCascade;
     for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+        cascadeColorTo(_children.at(i), Color3B::WHITE);
     }
 }
 
@@ -622,27 +641,67 @@ void Node::markColorChanged()
 
 void Node::cascadeColorTo(Node* node, const Color3B& color)
 {
-    // A node this one tints without being its parent (a control's part the
-    // game moved into another tree) changes in a tree whose ancestors this
-    // update did not mark; and that tree may change it again without this
-    // node knowing, so no update that reaches this node can count on a
-    // repeat leaving it as it is.
+    // A node that is not this node's child lies outside this node's subtree
+    // (a control's part the game keeps elsewhere): its tree may tint it
+    // again without this node knowing, so neither this node's tree nor the
+    // node's can count on a repeat of their last update. One that this node
+    // sits under would bring the tint back to this node: it is left out.
     if (node->_parent != this) {
-        node->markColorChanged();
         markColorChanged();
+        if (sitsUnder(node)) {
+            return;
+        }
+        node->markColorChanged();
     }
     const CascadeScope inCascade;
-    node->updateDisplayedColor(color);
+    if (!node->tintColorFrom(color)) {
+        markColorChanged();
+    }
 }
 
 void Node::cascadeOpacityTo(Node* node, std::uint8_t opacity)
 {
     if (node->_parent != this) {
-        node->markOpacityChanged();
         markOpacityChanged();
+        if (sitsUnder(node)) {
+            return;
+        }
+        node->markOpacityChanged();
     }
     const CascadeScope inCascade;
-    node->updateDisplayedOpacity(opacity);
+    if (!node->tintOpacityFrom(opacity)) {
+        markOpacityChanged();
+    }
+}
+
+bool Node::tintColorFrom(const Color3B& parentColor)
+{
+    if (_colorTintUnderWay) {
+        return false;
+    }
+    const UnderWayScope underWay(_colorTintUnderWay);
+    updateDisplayedColor(parentColor);
+    return true;
+}
+
+bool Node::tintOpacityFrom(std::uint8_t parentOpacity)
+{
+    if (_opacityTintUnderWay) {
+        return false;
+    }
+    const UnderWayScope underWay(_opacityTintUnderWay);
+    updateDisplayedOpacity(parentOpacity);
+    return true;
+}
+
+bool Node::sitsUnder(const Node* node) const
+{
+    for (const Node* n = this; n; n = n->_parent) {
+        if (n == node) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Node::setAttachCascadesWholeForTesting(bool whole)
@@ -655,34 +714,56 @@ void Node::cascadeToNewChild(Node* child)
     // Settled and last updated from the value a whole cascade would start
     // from, the whole cascade would rewrite every node it reaches with what
     // it holds: only the new child can change. That keeps filling a
-    // cascading container linear in its children. The child's update is
-    // this node's, and leaves it settled, unless it tinted a node outside
-    // the child's subtree (see cascadeColorTo): what that node shows then
-    // depends on the order the whole cascade reaches it in.
+    // cascading container linear in its children. The child's tint is part
+    // of this node's update, and leaves it settled unless it reached outside
+    // the child's subtree or left a node out (see _colorSettled): the whole
+    // cascade then runs after it, from the value it would have started from
+    // before (a loop of parts may have tinted this node's ancestors since),
+    // and rewrites everything the child's tint reached.
     if (_cascadeColorEnabled) {
-        const bool childAlone =
-            !s_attachCascadesWhole && _colorSettled && _colorFromParent == cascadedParentColor() && cascadesPlainly();
-        if (childAlone) {
-            cascadeColorTo(child, _displayedColor);
-        }
-        if (!childAlone || !_colorSettled) {
+        const Color3B start = cascadedParentColor();
+        if (s_attachCascadesWhole || !_colorSettled || _colorFromParent != start || !cascadesPlainly()) {
             updateCascadeColor();
+        } else if (!tintNewChildColorAlone(child)) {
+            cascadeColorWholeFrom(start);
         }
     } else {
         markColorChanged();
     }
     if (_cascadeOpacityEnabled) {
-        const bool childAlone = !s_attachCascadesWhole && _opacitySettled &&
-                                _opacityFromParent == cascadedParentOpacity() && cascadesPlainly();
-        if (childAlone) {
-            cascadeOpacityTo(child, _displayedOpacity);
-        }
-        if (!childAlone || !_opacitySettled) {
+        const std::uint8_t start = cascadedParentOpacity();
+        if (s_attachCascadesWhole || !_opacitySettled || _opacityFromParent != start || !cascadesPlainly()) {
             updateCascadeOpacity();
+        } else if (!tintNewChildOpacityAlone(child)) {
+            cascadeOpacityWholeFrom(start);
         }
     } else {
         markOpacityChanged();
     }
+}
+
+bool Node::tintNewChildColorAlone(Node* child)
+{
+    if (_colorTintUnderWay) {
+        return false;
+    }
+    {
+        const UnderWayScope underWay(_colorTintUnderWay);
+        cascadeColorTo(child, _displayedColor);
+    }
+    return _colorSettled;
+}
+
+bool Node::tintNewChildOpacityAlone(Node* child)
+{
+    if (_opacityTintUnderWay) {
+        return false;
+    }
+    {
+        const UnderWayScope underWay(_opacityTintUnderWay);
+        cascadeOpacityTo(child, _displayedOpacity);
+    }
+    return _opacitySettled;
 }
 
 void Node::setCameraMask(std::uint16_t mask, bool applyChildren)

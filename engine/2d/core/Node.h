@@ -404,7 +404,7 @@ protected:
     void detachAllChildren(Vector<Node*>& list, bool cleanup);
     // When a node this one tints may sit outside it (a child left, a
     // control took a part that has a parent of its own): a node that does
-    // not cascade plainly is no longer settled.
+    // not cascade plainly is no longer settled (see _colorSettled).
     void markTintReachingOut();
     // The linking steps of an accepted child whose z order and tag or name
     // are written: into list, parented, entered when this node runs, tinted
@@ -429,14 +429,20 @@ protected:
     // and its ancestors are no longer settled.
     void markColorChanged();
     void markOpacityChanged();
-    // Gives node a value as part of this node's own update, for overrides
-    // that tint more than Node's children (protected children, a control's
-    // parts, a bone's skins): the change is this node's, so the ancestors
-    // are left to whoever began the update. A node that is not this node's
-    // child (a part the game moved elsewhere) has its own ancestors marked,
-    // and this node's too: its tree may change it behind this node's back.
+    // Gives node a value as part of this node's own update: Node's to its
+    // children, and the overrides' to what else they tint (protected
+    // children, a label's letters, a bone's skins, a control's parts). The
+    // change is this node's, so the ancestors are left to whoever began the
+    // update. The tints that keep this node from being settled (see
+    // _colorSettled) are decided here: a node that is not this node's child
+    // (a control's part kept elsewhere) is tinted and has its own ancestors
+    // marked, unless it is this node or one of its ancestors, which is left
+    // out; a node whose update is under way (parts that hold each other in a
+    // loop) is left out too, so no node is tinted again within its own tint.
     void cascadeColorTo(Node* node, const Color3B& color);
     void cascadeOpacityTo(Node* node, std::uint8_t opacity);
+    // Whether this node is node or sits somewhere below it.
+    bool sitsUnder(const Node* node) const;
     // On, every child attached to a cascading node gets the whole cascade,
     // settled or not: the reference the tests hold the shortcut to. Off by
     // default.
@@ -535,10 +541,18 @@ protected:
     Color3B _colorFromParent{255, 255, 255};
     std::uint8_t _opacityFromParent = 255;
     // Settled: updating this node again from the value kept above would
-    // leave every node it reaches as it is. Set when an update of this node
-    // begins, cleared in the node and every ancestor by any other change of
-    // colour or opacity state below, and by an update below that tints a
-    // node outside its own subtree, which that node's tree may change later.
+    // leave every node it reaches as it is, so a child attached to it needs
+    // only its own tint (see cascadeToNewChild). The one rule: a node is
+    // settled while its last update reached nothing outside its own subtree
+    // and left nothing out, and nothing below has changed since. An update
+    // of the node sets it; it is cleared in the node and every ancestor by
+    // any change of colour or opacity state below (a value set or given, a
+    // cascade switched, a child attached, a part given to a control or
+    // leaving it), by a tint that reaches a node other than through its
+    // parent (a control's part kept elsewhere, which its own tree may tint
+    // again), and by a node left out (a part that holds its control, or one
+    // whose update is under way). So a control with a part elsewhere, or a
+    // part that holds it, leaves every ancestor to the whole cascade.
     bool _colorSettled = false;
     bool _opacitySettled = false;
     std::function<void()> _onEnterCallback;
@@ -547,7 +561,25 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
+    // Runs the node's update from the parent value with its tint marked
+    // under way; false, without running it, when it already is.
+    bool tintColorFrom(const Color3B& parentColor);
+    bool tintOpacityFrom(std::uint8_t parentOpacity);
+    // What updateCascadeColor and updateCascadeOpacity do, from the parent
+    // value given.
+    void cascadeColorWholeFrom(const Color3B& parentColor);
+    void cascadeOpacityWholeFrom(std::uint8_t parentOpacity);
+    // The new child tinted alone as part of this node's update; whether
+    // this node is still settled after it.
+    bool tintNewChildColorAlone(Node* child);
+    bool tintNewChildOpacityAlone(Node* child);
+
     static int s_attachedNodeCount;
+    // Set while the node's update runs from cascadeColorTo or
+    // updateCascadeColor (and the opacity twins): a loop of parts that comes
+    // back to the node is cut there.
+    bool _colorTintUnderWay = false;
+    bool _opacityTintUnderWay = false;
 
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;

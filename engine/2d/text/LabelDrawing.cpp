@@ -600,8 +600,10 @@ void Label::updateDisplayedColor(const Color3B& parentColor)
         _shadowNode->updateDisplayedColor(_displayedColor);
     if (_underlineNode)
         _contentDirty = true;
+    // The letters are children: through the node's own tint, which cuts a
+    // loop of control parts running through a letter.
     for (auto& entry : _letters)
-        entry.second->updateDisplayedColor(_displayedColor);
+        cascadeColorTo(entry.second, _displayedColor);
 }
 
 void Label::updateDisplayedOpacity(std::uint8_t parentOpacity)
@@ -613,7 +615,7 @@ void Label::updateDisplayedOpacity(std::uint8_t parentOpacity)
             _shadowNode->updateDisplayedOpacity(_displayedOpacity);
     }
     for (auto& entry : _letters)
-        entry.second->updateDisplayedOpacity(_displayedOpacity);
+        cascadeOpacityTo(entry.second, _displayedOpacity);
 }
 
 void Label::setCameraMask(std::uint16_t mask, bool applyChildren)
