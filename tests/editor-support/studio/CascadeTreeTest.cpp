@@ -2,9 +2,14 @@
 // sprites, labels with letters, protected nodes, layouts, list views,
 // buttons of both kinds, bones) under random adds, removals, moves, tints,
 // opacities, cascade switches, values given directly, list items and control
-// button parts, some of them in other trees than their button's. Two trees built alike take the same operations: one as
-// the engine runs, one whose every attach cascades the parent whole. After every operation each node of the one shows
-// what the same node of the other shows. This suite links every node family, bones included, hence its place.
+// button parts: parts in other trees than their button's, taken from the
+// button's ancestors, holding other buttons, shown for two states, and
+// removals between a part and the button it holds. Two trees built alike
+// take the same operations: one as the engine runs, one whose every attach
+// cascades the parent whole. After every operation each node of the one
+// shows what the same node of the other shows. E2D_CASCADE_SEEDS sets the
+// number of seeds (default 40). This suite links every node family, bones
+// included, hence its place.
 
 #include "editor-support/studio/StudioFixture.h"
 
@@ -24,8 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -98,6 +105,11 @@ Node* make(Kind kind)
     return nullptr;
 }
 
+using extension::Control;
+using extension::ControlButton;
+
+const Control::State kStates[] = {Control::State::NORMAL, Control::State::HIGHLIGHTED, Control::State::DISABLED};
+
 const Color3B kColours[] = {Color3B::WHITE, Color3B(255, 0, 0), Color3B(128, 128, 128), Color3B(200, 100, 50),
                             Color3B(0, 0, 255)};
 const std::uint8_t kOpacities[] = {255, 200, 128, 100, 0};
@@ -109,6 +121,16 @@ struct Forest {
     std::vector<Kind> kinds;
     ~Forest()
     {
+        // A part that holds its button holds the button's table too: the
+        // tables let go first.
+        for (Node* node : nodes) {
+            if (auto* button = dynamic_cast<ControlButton*>(node)) {
+                for (Control::State state : kStates) {
+                    button->setTitleLabelForState(nullptr, state);
+                    button->setBackgroundSpriteForState(nullptr, state);
+                }
+            }
+        }
         for (Node* node : nodes)
             node->release();
     }
@@ -156,6 +178,96 @@ void attach(Node* parent, Node* child, unsigned how)
         protectedParent->addProtectedChild(child);
     else
         parent->addChild(child);
+}
+
+// The first control button of the forest from index on, or null.
+ControlButton* buttonFrom(const Forest& forest, std::size_t index)
+{
+    for (std::size_t i = 0; i < forest.nodes.size(); ++i) {
+        if (auto* button = dynamic_cast<ControlButton*>(forest.nodes[(index + i) % forest.nodes.size()]))
+            return button;
+    }
+    return nullptr;
+}
+
+// A node of the forest on the way from the button up to (not including) a
+// part of it that holds it, the choice made by value; null when no part
+// holds the button or no node of the forest lies between.
+Node* betweenHoldingPartAndButton(const Forest& forest, ControlButton* button, std::size_t value)
+{
+    for (Control::State state : kStates) {
+        for (Node* part :
+             {static_cast<Node*>(button->getBackgroundSpriteForState(state)), button->getTitleLabelForState(state)}) {
+            if (!part || part == button || !isAncestorOrSelf(part, button))
+                continue;
+            std::vector<Node*> between;
+            for (Node* n = button; n != part; n = n->getParent())
+                if (std::find(forest.nodes.begin(), forest.nodes.end(), n) != forest.nodes.end())
+                    between.push_back(n);
+            if (!between.empty())
+                return between[value % between.size()];
+        }
+    }
+    return nullptr;
+}
+
+// One change of a control button's parts, which picks; node is the forest's
+// node of the operation. What it did, for the report.
+std::string changeParts(const Forest& forest, ControlButton* button, Node* node, unsigned which, std::size_t value)
+{
+    const Control::State state = kStates[value % 3];
+    switch (which) {
+    case 0:
+        // A new part, which the button tints with its parent's values.
+        button->setBackgroundSpriteForState(ui::Scale9Sprite::create(), state);
+        return "takes a new background";
+    case 1: {
+        // The button's table keeps the part, and goes on tinting it in the
+        // other tree.
+        Node* part = value < 3 ? static_cast<Node*>(button->getBackgroundSpriteForState(state))
+                               : button->getTitleLabelForState(state);
+        if (!part || isAncestorOrSelf(part, button))
+            return "keeps its parts";
+        part->retain();
+        part->removeFromParent();
+        node->addChild(part);
+        part->release();
+        return "gives a part to the node";
+    }
+    case 2: {
+        // Refused as a child, the node is still a part.
+        ui::Scale9Sprite* part = ui::Scale9Sprite::create();
+        node->addChild(part);
+        button->setBackgroundSpriteForState(part, state);
+        return "takes a background the node holds";
+    }
+    case 3:
+        // Any node: in another tree, holding other buttons, above or below
+        // the button, the button itself.
+        button->setTitleLabelForState(node, state);
+        return "takes the node as a title";
+    case 4: {
+        Node* above = button;
+        for (std::size_t up = 0; up <= value && above->getParent(); ++up)
+            above = above->getParent();
+        button->setTitleLabelForState(above, state);
+        return "takes an ancestor as a title";
+    }
+    case 5: {
+        const Control::State other = kStates[(value + 1) % 3];
+        if (value < 3)
+            button->setBackgroundSpriteForState(button->getBackgroundSpriteForState(state), other);
+        else
+            button->setTitleLabelForState(button->getTitleLabelForState(state), other);
+        return "shows a part for a second state";
+    }
+    default:
+        if (Node* between = betweenHoldingPartAndButton(forest, button, value)) {
+            detach(between);
+            return "loses a node between it and a part that holds it";
+        }
+        return "has no part that holds it";
+    }
 }
 
 // A protected node's own list, where getProtectedChildren gives a copy: the
@@ -234,6 +346,7 @@ protected:
             const std::size_t t = pick(first.size());
             const unsigned op = static_cast<unsigned>(pick(100));
             const unsigned how = static_cast<unsigned>(pick(3));
+            const unsigned which = static_cast<unsigned>(pick(7));
             const std::size_t value = pick(5);
             const bool attached = first[x]->getParent() != nullptr;
             const bool targetFits = !isAncestorOrSelf(first[x], first[t]);
@@ -277,35 +390,6 @@ protected:
                     node->updateDisplayedOpacity(kOpacities[value]);
                     if (side == 0)
                         what << "values given to " << x;
-                } else if (auto* button = dynamic_cast<extension::ControlButton*>(target)) {
-                    static const extension::Control::State states[] = {extension::Control::State::NORMAL,
-                                                                       extension::Control::State::HIGHLIGHTED,
-                                                                       extension::Control::State::DISABLED};
-                    const extension::Control::State state = states[value % 3];
-                    if (how == 0) {
-                        // A new part, which the button tints with its parent's values.
-                        button->setBackgroundSpriteForState(ui::Scale9Sprite::create(), state);
-                        if (side == 0)
-                            what << "control button " << t << " takes a new background";
-                    } else if (how == 1) {
-                        // The button's table keeps the part, and goes on
-                        // tinting it in the other tree.
-                        Node* part = value < 3 ? static_cast<Node*>(button->getBackgroundSpriteForState(state))
-                                               : button->getTitleLabelForState(state);
-                        part->retain();
-                        part->removeFromParent();
-                        node->addChild(part);
-                        part->release();
-                        if (side == 0)
-                            what << "a part of control button " << t << " moves to " << x;
-                    } else {
-                        // Refused as a child, the node is still a part.
-                        ui::Scale9Sprite* part = ui::Scale9Sprite::create();
-                        node->addChild(part);
-                        button->setBackgroundSpriteForState(part, state);
-                        if (side == 0)
-                            what << "control button " << t << " takes a background held by " << x;
-                    }
                 } else if (auto* list = dynamic_cast<ui::ListView*>(target)) {
                     if (!list->getItems().empty() && how != 2) {
                         list->removeItem(static_cast<std::int64_t>(value % list->getItems().size()));
@@ -318,6 +402,10 @@ protected:
                         if (side == 0)
                             what << "list " << t << " takes " << x;
                     }
+                } else if (ControlButton* button = buttonFrom(trees[side], t)) {
+                    const std::string done = changeParts(trees[side], button, node, which, value);
+                    if (side == 0)
+                        what << "a control button (from " << t << ") " << done << " (node " << x << ")";
                 }
             }
             WholeCascadeSwitch::set(false);
@@ -333,12 +421,20 @@ protected:
     }
 };
 
+// E2D_CASCADE_SEEDS, from 1 to 100,000; 40 without it or out of range.
+unsigned seedCount()
+{
+    const char* env = std::getenv("E2D_CASCADE_SEEDS");
+    const unsigned long seeds = env ? std::strtoul(env, nullptr, 10) : 0;
+    return seeds >= 1 && seeds <= 100000 ? static_cast<unsigned>(seeds) : 40;
+}
+
 TEST_F(CascadeTreeTest, RandomTreesShowWhatAWholeCascadeOnEveryAttachShows)
 {
     const WholeCascadeSwitch restore;
     // Each refused add of a part that has a parent logs a line.
     const test::LogCapture quiet([](const std::string&) {});
-    constexpr unsigned kSeeds = 40;
+    const unsigned kSeeds = seedCount();
     std::vector<std::string> differences;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         const std::string found = run(seed);
@@ -346,8 +442,60 @@ TEST_F(CascadeTreeTest, RandomTreesShowWhatAWholeCascadeOnEveryAttachShows)
             differences.push_back("seed " + std::to_string(seed) + ", " + found);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+    RecordProperty("seeds", static_cast<int>(kSeeds));
     EXPECT_TRUE(differences.empty()) << differences.size() << " of " << kSeeds
                                      << " seeds differ; the first: " << differences.front();
+}
+
+// A cascading node that counts the updates it is given.
+class CountingNode : public Node {
+public:
+    static CountingNode* create()
+    {
+        auto* node = new CountingNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void updateDisplayedColor(const Color3B& parentColor) override
+    {
+        ++colourUpdates;
+        Node::updateDisplayedColor(parentColor);
+    }
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override
+    {
+        ++opacityUpdates;
+        Node::updateDisplayedOpacity(parentOpacity);
+    }
+    int colourUpdates = 0;
+    int opacityUpdates = 0;
+};
+
+// The reference the random trees are held to: with the switch on, an attach
+// to a settled cascading node updates every child the node holds; off, the
+// new child alone.
+TEST_F(CascadeTreeTest, TheSwitchCascadesTheParentWholeOnEveryAttach)
+{
+    const WholeCascadeSwitch restore;
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "switch on" : "switch off");
+        WholeCascadeSwitch::set(whole);
+        Node* parent = Node::create();
+        parent->setCascadeColorEnabled(true);
+        parent->setCascadeOpacityEnabled(true);
+        parent->setColor(kColours[1]);
+        parent->setOpacity(kOpacities[2]);
+        CountingNode* child = CountingNode::create();
+        parent->addChild(child);
+        child->colourUpdates = 0;
+        child->opacityUpdates = 0;
+        Node* added = Node::create();
+        parent->addChild(added);
+        EXPECT_EQ(child->colourUpdates, whole ? 1 : 0);
+        EXPECT_EQ(child->opacityUpdates, whole ? 1 : 0);
+        EXPECT_EQ(added->getDisplayedColor(), kColours[1]);
+        EXPECT_EQ(added->getDisplayedOpacity(), kOpacities[2]);
+    }
 }
 
 } // namespace cascade_tree_test
