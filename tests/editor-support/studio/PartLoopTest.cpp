@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2d {
@@ -248,6 +249,59 @@ TEST_F(PartLoopTest, PartsThatHoldEachOtherTintEveryNodeOfTheLoopOnce)
                 button->setTitleLabelForState(nullptr, state);
         }
     }
+}
+
+// The engine's switch between the attach shortcut and the whole cascade.
+struct AttachCascade : Node {
+    using Node::setAttachCascadesWholeForTesting;
+};
+
+// A button attached to a cascading protected child p of a protected node g,
+// where g is a part of a second button, which is a part of the first: the
+// tint of the new button comes back to g, p's parent. What each node shows
+// afterwards, for either setting of the switch.
+std::vector<std::pair<Color3B, std::uint8_t>> attachInsideALoop(bool whole)
+{
+    AttachCascade::setAttachCascadesWholeForTesting(whole);
+    Node* root1 = Node::create();
+    Node* root2 = Node::create();
+    ProtectedNode* g = ProtectedNode::create();
+    g->setCascadeColorEnabled(true);
+    g->setCascadeOpacityEnabled(true);
+    g->setColor(Color3B(200, 100, 50));
+    g->setOpacity(128);
+    root1->addChild(g);
+    CountingNode* p = CountingNode::create();
+    g->addProtectedChild(p);
+    ControlButton* b1 = makeButton("b1");
+    ControlButton* b2 = makeButton("b2");
+    root2->addChild(b2);
+    b2->setTitleLabelForState(g, Control::State::HIGHLIGHTED);
+    b1->setTitleLabelForState(b2, Control::State::HIGHLIGHTED);
+    p->addChild(b1);
+    AttachCascade::setAttachCascadesWholeForTesting(false);
+    std::vector<std::pair<Color3B, std::uint8_t>> shown;
+    for (Node* node : {static_cast<Node*>(g), static_cast<Node*>(p), static_cast<Node*>(b1), static_cast<Node*>(b2)})
+        shown.emplace_back(node->getDisplayedColor(), node->getDisplayedOpacity());
+    b1->setTitleLabelForState(nullptr, Control::State::HIGHLIGHTED);
+    b2->setTitleLabelForState(nullptr, Control::State::HIGHLIGHTED);
+    return shown;
+}
+
+TEST_F(PartLoopTest, AChildWhoseTintComesBackThroughPartsGetsWhatAWholeCascadeGives)
+{
+    // The new button's tint changes g before the whole cascade of p runs:
+    // that cascade starts from what g showed before the attach.
+    const auto shortcut = attachInsideALoop(false);
+    const auto whole = attachInsideALoop(true);
+    ASSERT_EQ(shortcut.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE("node " + std::to_string(i));
+        EXPECT_EQ(shortcut[i].first, whole[i].first);
+        EXPECT_EQ(int(shortcut[i].second), int(whole[i].second));
+    }
+    EXPECT_EQ(int(whole[0].second), 64); // g: 128 x 128 / 255, from the button it is a part of
+    EXPECT_EQ(int(whole[1].second), 128);
 }
 
 } // namespace part_loop_test
