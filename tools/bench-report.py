@@ -7,7 +7,8 @@ RUN.json is what a benchmark program writes with
 --benchmark_out=RUN.json --benchmark_out_format=json; with
 --benchmark_repetitions=N the median of the repetitions is used. A case
 labelled "floor: NAME" or "peer: NAME" gets its ratio to that case from the
-same run. Times are CPU time, or wall-clock time for the cases that ask for
+same run; a case run with arguments (BM_ListViewFill/2000) is a row of its
+own, beside the floor's run with the same arguments where there is one. Times are CPU time, or wall-clock time for the cases that ask for
 it (their names end in /real_time), or the time a case measured itself (its
 name ends in /manual_time: frames timed one by one). With BEFORE.json (an earlier run, e.g. before a change) the table
 shows both runs' times and ratios side by side, pairing cases by the labels
@@ -32,7 +33,7 @@ def load(path):
         # A manual time is stored as the real time.
         clock = "real_time" if name.endswith(("/real_time", "/manual_time")) else "cpu_time"
         ns = b[clock] * TO_NS.get(b.get("time_unit", "ns"), 1.0)
-        name = name.split("/")[0]
+        name = case_name(name)
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 medians[name] = ns
@@ -53,6 +54,23 @@ def load(path):
 
 COUNTER_KEYS = ("steps", "cost", "cost_over_cheapest", "draws", "material_runs", "ns_per_quad", "frame_ms_mean",
                 "frame_ms_worst", "frames_over_50ms", "rss_peak_growth_mb", "rss_end_growth_mb", "stopped_at_frame")
+
+
+# Parts of a run's name that say how it was run rather than which case it is.
+RUN_SETTINGS = ("real_time", "manual_time", "process_time", "repeats:", "iterations:", "min_time:", "threads:")
+
+
+def case_name(run_name):
+    """The case and its arguments (BM_ListFill/2000), without the run's settings."""
+    parts = run_name.split("/")
+    return "/".join([parts[0]] + [p for p in parts[1:] if not p.startswith(RUN_SETTINGS)])
+
+
+def reference_case(ref, name, times):
+    """The floor or peer of a case: the one with the case's own arguments where it has them."""
+    args = name.split("/")[1:]
+    with_args = "/".join([ref] + args)
+    return with_args if args and with_args in times else ref
 
 
 def reference(label):
@@ -88,6 +106,8 @@ def main(argv):
         print("|---|---|---|---|---|")
     for name, ns in times.items():
         kind, ref = reference(labels.get(name, ""))
+        if ref:
+            ref = reference_case(ref, name, times)
         ratio = "%.2fx" % (ns / times[ref]) if ref in times else ""
         vs = "%s %s" % (kind, ref) if ref else ""
         if before:
