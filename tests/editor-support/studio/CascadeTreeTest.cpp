@@ -21,6 +21,7 @@
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "extensions/ControlButton.h"
 #include "support/LogCapture.h"
+#include "support/UpdateCountingNode.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/core/Widget.h"
 #include "ui/layout/Layout.h"
@@ -447,29 +448,7 @@ TEST_F(CascadeTreeTest, RandomTreesShowWhatAWholeCascadeOnEveryAttachShows)
                                      << " seeds differ; the first: " << differences.front();
 }
 
-// A cascading node that counts the updates it is given.
-class CountingNode : public Node {
-public:
-    static CountingNode* create()
-    {
-        auto* node = new CountingNode();
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    void updateDisplayedColor(const Color3B& parentColor) override
-    {
-        ++colourUpdates;
-        Node::updateDisplayedColor(parentColor);
-    }
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override
-    {
-        ++opacityUpdates;
-        Node::updateDisplayedOpacity(parentOpacity);
-    }
-    int colourUpdates = 0;
-    int opacityUpdates = 0;
-};
+using CountingNode = test::UpdateCountingNode;
 
 // The reference the random trees are held to: with the switch on, an attach
 // to a settled cascading node updates every child the node holds; off, the

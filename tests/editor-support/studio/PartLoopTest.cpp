@@ -13,6 +13,7 @@
 #include "2d/text/Label.h"
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "extensions/ControlButton.h"
+#include "support/UpdateCountingNode.h"
 #include "ui/core/Scale9Sprite.h"
 
 #include <gtest/gtest.h>
@@ -34,31 +35,7 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const Color3B kRed(255, 0, 0);
 constexpr std::uint8_t kOpacity = 100;
 
-// A cascading node that counts the updates it is given.
-class CountingNode : public Node {
-public:
-    static CountingNode* create()
-    {
-        auto* node = new CountingNode();
-        node->init();
-        node->autorelease();
-        node->setCascadeColorEnabled(true);
-        node->setCascadeOpacityEnabled(true);
-        return node;
-    }
-    void updateDisplayedColor(const Color3B& parentColor) override
-    {
-        ++colourUpdates;
-        Node::updateDisplayedColor(parentColor);
-    }
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override
-    {
-        ++opacityUpdates;
-        Node::updateDisplayedOpacity(parentOpacity);
-    }
-    int colourUpdates = 0;
-    int opacityUpdates = 0;
-};
+using CountingNode = test::UpdateCountingNode;
 
 ControlButton* makeButton(const char* title)
 {
