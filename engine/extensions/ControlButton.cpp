@@ -3,6 +3,7 @@
 #include "2d/motion/ScaleTo.h"
 #include "2d/text/Label.h"
 #include "2d/text/LabelProtocol.h"
+#include "base/FlagScope.h"
 #include "base/RefMaking.h"
 #include "base/events/Touch.h"
 #include "extensions/ControlSupport.h"
@@ -40,15 +41,6 @@ template <typename Table> bool listedAfter(typename Table::const_iterator entry,
             return true;
     return false;
 }
-
-// A button's mark of its setter under way, for the life of the setter.
-struct SetterScope {
-    explicit SetterScope(bool& flag) : _flag(flag) { _flag = true; }
-    ~SetterScope() { _flag = false; }
-    SetterScope(const SetterScope&) = delete;
-    SetterScope& operator=(const SetterScope&) = delete;
-    bool& _flag;
-};
 
 Rect boxOf(const Node* node)
 {
@@ -387,7 +379,7 @@ void ControlButton::setOpacity(std::uint8_t opacity)
 {
     if (_opacitySetUnderWay)
         return;
-    const SetterScope underWay(_opacitySetUnderWay);
+    const FlagScope underWay(_opacitySetUnderWay);
     Control::setOpacity(opacity);
     tintParts([this, opacity](Node* part) {
         if (!holdsButton(part))
@@ -407,7 +399,7 @@ void ControlButton::setColor(const Color3B& color)
 {
     if (_colorSetUnderWay)
         return;
-    const SetterScope underWay(_colorSetUnderWay);
+    const FlagScope underWay(_colorSetUnderWay);
     Control::setColor(color);
     tintParts([this, &color](Node* part) {
         if (!holdsButton(part))

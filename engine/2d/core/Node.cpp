@@ -5,6 +5,7 @@
 #include "2d/core/NodeComponents.h"
 #include "2d/core/NodeServiceSeam.h"
 #include "2d/core/NodeTreeSeam.h"
+#include "base/FlagScope.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
 #include "base/Scheduler.h"
@@ -41,15 +42,6 @@ struct CascadeScope {
     ~CascadeScope() { --t_cascadeDepth; }
     CascadeScope(const CascadeScope&) = delete;
     CascadeScope& operator=(const CascadeScope&) = delete;
-};
-
-// A node's mark of an update under way, for the life of the update.
-struct UnderWayScope {
-    explicit UnderWayScope(bool& flag) : _flag(flag) { _flag = true; }
-    ~UnderWayScope() { _flag = false; }
-    UnderWayScope(const UnderWayScope&) = delete;
-    UnderWayScope& operator=(const UnderWayScope&) = delete;
-    bool& _flag;
 };
 
 constexpr float kNodeDegreesToRadians = 0.017453292f;
@@ -679,7 +671,7 @@ bool Node::tintColorFrom(const Color3B& parentColor)
     if (_colorTintUnderWay) {
         return false;
     }
-    const UnderWayScope underWay(_colorTintUnderWay);
+    const FlagScope underWay(_colorTintUnderWay);
     updateDisplayedColor(parentColor);
     return true;
 }
@@ -689,7 +681,7 @@ bool Node::tintOpacityFrom(std::uint8_t parentOpacity)
     if (_opacityTintUnderWay) {
         return false;
     }
-    const UnderWayScope underWay(_opacityTintUnderWay);
+    const FlagScope underWay(_opacityTintUnderWay);
     updateDisplayedOpacity(parentOpacity);
     return true;
 }
@@ -748,7 +740,7 @@ bool Node::tintNewChildColorAlone(Node* child)
         return false;
     }
     {
-        const UnderWayScope underWay(_colorTintUnderWay);
+        const FlagScope underWay(_colorTintUnderWay);
         cascadeColorTo(child, _displayedColor);
     }
     return _colorSettled;
@@ -760,7 +752,7 @@ bool Node::tintNewChildOpacityAlone(Node* child)
         return false;
     }
     {
-        const UnderWayScope underWay(_opacityTintUnderWay);
+        const FlagScope underWay(_opacityTintUnderWay);
         cascadeOpacityTo(child, _displayedOpacity);
     }
     return _opacitySettled;
