@@ -540,8 +540,10 @@ TEST_F(WebViewTest, AHostThatFailsFailsItsPageAndTheNextLoadStartsAnother)
          "4100"},
         {"never says it started", standIn("mute", "exec sleep 60\n"), nullptr,
          "the web view's host gave no sign of life within 1.0 s of its start"},
+        // An answer's time-out longer than the pings' period (a second):
+        // no ping is sent while one is out, so the one out runs out.
         {"stops answering", standIn("silent", hello + "exec sleep 60\n"), nullptr,
-         "the web view's host gave no answer within 1.0 s"},
+         "the web view's host gave no answer within 3.0 s", 1.0, 3.0},
         {"grows past the memory limit",
          standIn("grows", hello + "x=$(head -c 400000000 /dev/zero | tr '\\0' x)\nexec sleep 60\n"), nullptr,
          "the web view's host passed the memory limit of 256 MB (E2D_WEBVIEW_MEMORY_MB)", 60.0, 60.0, "256"},
