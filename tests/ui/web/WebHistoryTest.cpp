@@ -511,7 +511,8 @@ TEST_F(WebHistoryTest, ThePageBeingLeftGoingToTheStepsURLIsNotTheStep)
 // shown. The page's own navigation to a data: URL is still refused after
 // the game's step onto one: asked about and allowed, it is not started
 // (the view still names the data page once the page's web process has
-// taken the answer and run the script sent after it), and nothing is
+// taken the answer and run the script sent after it, and three seconds
+// later, when one started would long have been shown), and nothing is
 // reported.
 TEST_F(WebHistoryTest, BackForwardAndReloadGoToADataPageAsToAnyOther)
 {
@@ -538,6 +539,9 @@ TEST_F(WebHistoryTest, BackForwardAndReloadGoToADataPageAsToAnyOther)
     ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
     EXPECT_EQ(evaluate(web, "document.title"), "data_one");
     EXPECT_EQ(nativeOf(web)->getCurrentURL(), data);
+    EXPECT_FALSE(waitFor([&] { return !log.empty() || nativeOf(web)->getCurrentURL() != data; }, 3.0))
+        << nativeOf(web)->getCurrentURL();
+    EXPECT_EQ(evaluate(web, "document.title"), "data_one");
     EXPECT_EQ(asked, std::vector<std::string>{own});
     EXPECT_EQ(log, std::vector<std::string>{});
     walk(web, {});
