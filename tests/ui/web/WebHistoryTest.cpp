@@ -9,6 +9,7 @@
 #include "support/TestHttpServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -624,6 +625,46 @@ TEST_F(WebHistoryTest, AReloadWhileAMoveIsUnderWayReloadsThePageShown)
     EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
         << "back " << web->canGoBack() << ", forward " << web->canGoForward();
     walk(web, {{HistoryStep::Back, "", k3}, {HistoryStep::Back, "", k1}}, {{true, true}, {false, true}});
+}
+
+// A reload while a step back starts again in a fresh web process (the
+// page being left stopped it as its page was asked for; its page is held
+// by the server there): the step gives way, reported failed, and the
+// reload loads the page shown again, not the step's entry, where the
+// engine's history is left. Twice over, since what the engine says as the
+// page being left's process ends races the step's start again.
+TEST_F(WebHistoryTest, AReloadWhileAMoveStartsAgainReloadsThePageShown)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        e2dtest::TestHttpServer server;
+        // Every request after the first is held until the server stops.
+        std::atomic<int> firstRequests{0};
+        server.route("/first", [&](const e2dtest::TestHttpServer::Request&) {
+            return ++firstRequests == 1 ? e2dtest::TestHttpServer::html(page("#00ff00", "first"))
+                                        : e2dtest::TestHttpServer::heldUntilStop();
+        });
+        server.route("/second", e2dtest::TestHttpServer::html(page("#0000ff", "second")));
+        const std::string first = server.url("/first"), second = server.url("/second");
+        WebView* web = makeWebView();
+        take(web, {{HistoryStep::Load, first, first}, {HistoryStep::Load, second, second}});
+        const std::size_t from = engineLogSize();
+        log.clear();
+        web->goBack();
+        ASSERT_TRUE(waitFor([&] { return firstRequests == 2; }));
+        web->evaluateJS("window.stop()");
+        ASSERT_TRUE(waitFor([&] { return firstRequests == 3; }));
+        EXPECT_EQ(linesWith("starts again in a fresh web process", from),
+                  std::vector<std::string>{"WebViewLinux: the load of '" + first +
+                                           "' starts again in a fresh web process: the page being left cancelled it"});
+        web->reload();
+        ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
+        EXPECT_EQ(log, (std::vector<std::string>{"fail " + first, "finish " + second}));
+        EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title"), second + " second");
+        EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
+            << "back " << web->canGoBack() << ", forward " << web->canGoForward();
+        closeView(web);
+    }
 }
 
 } // namespace
