@@ -561,40 +561,61 @@ TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowToAnswerAtFirstIsNotStopped)
 // first page and builds its font caches; played by the preloaded library,
 // which holds the process still as the page asks for a marked image, which
 // it does once the process has answered the game's script): it is no page stuck in a
-// script, however short the script time-out.
+// script, however short the script time-out. Nor is a fresh process that a
+// page moved to from another site's process as it loaded (a process that
+// never names itself), the process it left gone: the signs of life it gives
+// before its page's load ends tell nothing of its first work.
 TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowInItsFirstLoadAfterAnsweringIsNotStopped)
 {
     WebViewLinux::setScriptTimeout(2.0);
-    e2dtest::TestHttpServer server;
-    server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
-    server.route("/slow-first-work", e2dtest::TestHttpServer::html(""));
-    // The page asks for the image once the game has answered it: a game's
-    // script held still would be one that does not return.
-    server.route("/page", e2dtest::TestHttpServer::html(
-                              "<title>first</title><img src='/held'><script>var asked = setInterval(function () "
-                              "{ if (document.title == 'go') { clearInterval(asked); "
-                              "new Image().src = '/slow-first-work'; } }, 20)</script>"));
-    const SlowFirstWork slow("slow-first-work");
-    waitForEarlierProcessesToEnd();
-    log.clear();
-    const std::size_t from = engineLogSize();
-    WebView* web = makeWebView();
-    web->loadURL(server.url("/page"));
-    const auto asked = [&](const char* path) {
-        const std::vector<e2dtest::TestHttpServer::Request> requests = server.requests();
-        return std::any_of(requests.begin(), requests.end(),
-                           [path](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
-    };
-    // The page still loads (its image held) and its process has answered.
-    ASSERT_TRUE(waitFor([&] { return asked("/held"); }));
-    EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "first 42");
-    EXPECT_EQ(evaluate(web, "document.title = 'go'"), "go");
-    // Asked for once the process moves again.
-    ASSERT_TRUE(waitFor([&] { return asked("/slow-first-work"); })) << ::testing::PrintToString(linesWith("", from));
-    EXPECT_EQ(evaluate(web, "6 * 7"), "42");
-    EXPECT_TRUE(linesWith("was stopped", from).empty()) << ::testing::PrintToString(linesWith("", from));
-    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
-    closeView(web);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "a page that moved to it from another site" : "the first page of the view");
+        e2dtest::TestHttpServer server, before(2);
+        before.route("/before", e2dtest::TestHttpServer::html("<title>before</title>"));
+        server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
+        server.route("/slow-first-work", e2dtest::TestHttpServer::html(""));
+        // The page asks for the image once the game has answered it: a game's
+        // script held still would be one that does not return.
+        server.route("/page", e2dtest::TestHttpServer::html(
+                                  "<title>first</title><img src='/held'><script>var asked = setInterval(function () "
+                                  "{ if (document.title == 'go') { clearInterval(asked); "
+                                  "new Image().src = '/slow-first-work'; } }, 20)</script>"));
+        const SlowFirstWork slow("slow-first-work");
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        std::vector<int> left;
+        if (moved) {
+            web->loadURL(before.url("/before"));
+            ASSERT_TRUE(waitForLog("finish " + before.url("/before")));
+            left = webProcessChildren();
+        }
+        log.clear();
+        const std::size_t from = engineLogSize();
+        web->loadURL(server.url("/page"));
+        const auto asked = [&](const char* path) {
+            const std::vector<e2dtest::TestHttpServer::Request> requests = server.requests();
+            return std::any_of(
+                requests.begin(), requests.end(),
+                [path](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
+        };
+        // The page still loads (its image held) and its process has answered.
+        ASSERT_TRUE(waitFor([&] { return asked("/held"); }));
+        if (moved) {
+            ASSERT_TRUE(waitFor([&] { return std::all_of(left.begin(), left.end(), processGone); }));
+            // Signs of life asked meanwhile, and answered.
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(1500);
+            waitFor([&] { return Clock::now() >= until; });
+        }
+        EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "first 42");
+        EXPECT_EQ(evaluate(web, "document.title = 'go'"), "go");
+        // Asked for once the process moves again.
+        ASSERT_TRUE(waitFor([&] { return asked("/slow-first-work"); }))
+            << ::testing::PrintToString(linesWith("", from));
+        EXPECT_EQ(evaluate(web, "6 * 7"), "42");
+        EXPECT_TRUE(linesWith("was stopped", from).empty()) << ::testing::PrintToString(linesWith("", from));
+        EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+        closeView(web);
+    }
 }
 
 // A fresh web process's first page that spins as soon as the game acts on
