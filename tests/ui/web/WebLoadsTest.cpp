@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,6 +432,132 @@ TEST_F(WebViewTest, AStopEndsALoadThatWouldOtherwiseFinish)
         waitFor([&] { return std::chrono::steady_clock::now() - requested > std::chrono::milliseconds(2 * kLateMs); });
         EXPECT_EQ(log, std::vector<std::string>{"fail " + url});
         EXPECT_EQ(evaluate(web, "document.title"), "page");
+    }
+}
+
+// Loads the game gave up (stopped, or at their time-out, or given way to the
+// next) before the engine got to them: the page shown holds its web process
+// still in a script, so the engine decides their navigations, or a
+// redirect of one under way, only later. Each is reported failed, and once
+// the engine gets to them the game is not asked about them again, nor are
+// they made: a load, two loads one after the other, a step back (the
+// engine's history at its entry by then or not), a load whose redirect
+// comes in after the stop.
+TEST_F(WebViewTest, LoadsGivenUpBeforeTheirNavigationWasDecidedAreNotAskedAboutAgain)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/page", e2dtest::TestHttpServer::html(page("#ff0000", "page")));
+    server.route("/next", e2dtest::TestHttpServer::html(page("#0000ff", "next")));
+    HeldAnswer held(server, "/hold");
+    // A redirect to /next, held until the test lets it go (a minute at most).
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    server.route("/redirect", [gate](const e2dtest::TestHttpServer::Request&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->opened.wait_for(lock, std::chrono::seconds(60), [&] { return gate->open; });
+        e2dtest::TestHttpServer::Response response;
+        response.status = 302;
+        response.reason = "Found";
+        response.headers.emplace_back("Location", "/next?redirected");
+        return response;
+    });
+    const auto openRedirect = [gate] {
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    };
+    const auto requestsOf = [&](const std::string& path) {
+        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
+    };
+    enum class Kind { Load, Loads, Back, Redirect };
+    struct Case {
+        const char* name;
+        Kind kind;
+        // Its time-out ends it, rather than a stop.
+        bool timeout;
+    };
+    const Case cases[] = {{"load-stop", Kind::Load, false},
+                          {"load-timeout", Kind::Load, true},
+                          {"loads-stop", Kind::Loads, false},
+                          {"back-stop", Kind::Back, false},
+                          {"redirect-stop", Kind::Redirect, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebView* web = makeWebView();
+        const std::string before = server.url("/next?before-") + c.name;
+        const std::string left = server.url("/page?") + c.name;
+        for (const std::string& url : {before, left}) {
+            web->loadURL(url);
+            ASSERT_TRUE(waitForLog("finish " + url));
+        }
+        std::vector<std::string> asked;
+        web->setOnShouldStartLoading([&](WebView*, const std::string& url) {
+            asked.push_back(url);
+            return true;
+        });
+        const long nextRequests = requestsOf("/next");
+        const std::size_t from = engineLogSize();
+        log.clear();
+        std::vector<std::string> loads;
+        const auto hold = [&] {
+            held.hold();
+            const long holds = requestsOf("/hold");
+            web->evaluateJS(held.script(), nullptr);
+            return waitFor([&] { return requestsOf("/hold") > holds; });
+        };
+        WebViewLinux::setCleanRequestTimeout(1.0);
+        if (c.kind == Kind::Redirect) {
+            // Under way (the server has its request) before the page is held.
+            loads = {server.url("/redirect?") + c.name};
+            web->loadURL(loads.front());
+            ASSERT_TRUE(waitFor([&] { return requestsOf("/redirect") > 0; }));
+            ASSERT_TRUE(hold());
+            openRedirect();
+            // The redirect reaches the page's process before the stop does.
+            runFrames(30);
+        } else {
+            ASSERT_TRUE(hold());
+            if (c.kind == Kind::Back) {
+                loads = {before};
+                web->goBack();
+            } else {
+                if (c.kind == Kind::Loads)
+                    loads.push_back(server.url("/next?first-") + c.name);
+                loads.push_back(server.url("/next?") + c.name);
+            }
+            for (std::size_t i = 0; i < loads.size(); ++i) {
+                if (c.kind != Kind::Back)
+                    web->loadURL(loads[i], true);
+                // The answer goes to the host before anything sent after it.
+                ASSERT_TRUE(waitFor([&] { return asked.size() == i + 1; }));
+            }
+        }
+        if (!c.timeout)
+            web->stopLoading();
+        ASSERT_TRUE(waitFor([&] { return log.size() == loads.size(); }));
+        WebViewLinux::setCleanRequestTimeout(0.0);
+        held.letGo();
+        // The page's process has got to what the engine sent it meanwhile
+        // once a script sent after it answers.
+        EXPECT_EQ(evaluate(web, "document.title"), "page");
+        runFrames(10);
+        EXPECT_EQ(asked, loads);
+        std::vector<std::string> failures;
+        for (const std::string& url : loads)
+            failures.push_back("fail " + url);
+        EXPECT_EQ(log, failures);
+        EXPECT_EQ(linesWith(c.timeout ? "failed: no answer within 1.0 s" : "failed: the game stopped it", from).size(),
+                  1u);
+        EXPECT_EQ(requestsOf("/next"), nextRequests);
+        closeView(web);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <libsoup/soup.h>
 #include <wpe/webkit.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -342,8 +343,16 @@ void HostLoads::navigationAsked(const char* url)
 
 HostLoads::Navigation HostLoads::classify(const std::string& url, bool historyMove, bool redirect)
 {
-    if (!_load)
-        return Navigation::Other;
+    if (!_load) {
+        // A load given up before the engine got to it, or a redirect of
+        // one under way: not the page's.
+        const auto givenUp = std::find(_givenUp.begin(), _givenUp.end(), url);
+        if (givenUp != _givenUp.end()) {
+            _givenUp.erase(givenUp);
+            return Navigation::Left;
+        }
+        return redirect && !(_run && _run->owner == Owner::Page) ? Navigation::Left : Navigation::Other;
+    }
     Load& load = *_load;
     if (_restartSource)
         return Navigation::Left;
@@ -673,6 +682,7 @@ void HostLoads::processGone()
 {
     _stopping = false;
     _noPage = true;
+    _givenUp.clear();
     const std::unique_ptr<Run> run = std::move(_run);
     if (_load) {
         if (_restartSource)
@@ -762,6 +772,11 @@ void HostLoads::end(bool report, const std::string& why)
     if (!_load)
         return;
     std::unique_ptr<Load> load = std::move(_load);
+    // The engine was given it and has not decided its navigation yet (a
+    // step's history may be at its entry already).
+    const bool undecided =
+        !_restartSource &&
+        (load->state == State::Issued || (load->isMove() && load->state == State::Decided && !load->documentDecided));
     if (load->timer)
         g_source_remove(load->timer);
     // The page's own navigations get no such leave.
@@ -776,6 +791,11 @@ void HostLoads::end(bool report, const std::string& why)
     if (_run && _run->owner == Owner::Game)
         _run->owner = Owner::Nobody;
     _givenUpDecided = load->state == State::Decided;
+    if (undecided) {
+        _givenUp.push_back(load->url());
+        if (_givenUp.size() > kGivenUpKept)
+            _givenUp.pop_front();
+    }
     if (!report)
         return;
     if (!why.empty())

@@ -47,8 +47,10 @@
 // history elsewhere.
 // A load gives way to the next one the game asks for (reported failed) and to
 // the game's stop (failed); where the engine still runs a load given up, it
-// is stopped before the next one is given to the engine. A redirect of the
-// game's load past the URL bound fails it. Whatever the engine does or does not say, a load
+// is stopped before the next one is given to the engine, and a navigation of
+// a load that ended before the engine decided it, or a redirect of one given
+// up under way, is not made. A redirect of the game's load past the URL
+// bound fails it. Whatever the engine does or does not say, a load
 // that has neither finished nor failed within its time-out fails with the
 // reason (one that skips cached data has the clean request's time-out, any
 // other twice that).
@@ -58,6 +60,7 @@
 #include <glib.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,7 +134,7 @@ public:
     // What a navigation the engine asks about is.
     enum class Navigation {
         Other,    // no load of the game's is leaving a page: decided as ever
-        Left,     // the page being left's: not followed
+        Left,     // the page being left's, or a load given up: not followed
         TheLoad,  // the game's load (or a frame of its move): use() it
         Redirect, // a redirect of the game's load: ask() the game
     };
@@ -238,6 +241,11 @@ private:
     // A load given up after its navigation was let through: the start that
     // may still come is its, and says nothing.
     bool _givenUpDecided = false;
+    // The URLs of loads given up after the engine was given them and before
+    // it decided their navigations (the last kGivenUpKept): such a
+    // navigation may still come, and is not made.
+    static constexpr std::size_t kGivenUpKept = 8;
+    std::deque<std::string> _givenUp;
     // The engine was given a request and has decided no navigation since:
     // its URL names that request.
     bool _requestPending = false;
