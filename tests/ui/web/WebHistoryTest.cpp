@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -416,6 +418,62 @@ TEST_F(WebHistoryTest, AReloadOverALoadStillUnderWayReloadsThePageShown)
         walk(web, {{HistoryStep::Back, "", plain}}, {{false, true}});
         closeView(web);
     }
+}
+
+// A load the game asked for whose page comes just after the game reloads:
+// the engine shows the load's page before the game has answered the
+// reload's should-start question (the game's frames held back meanwhile).
+// The load gives way, reported failed, and the reload goes to the page that
+// was shown and is reported once that page is shown again, the load's entry
+// left ahead of it; nothing waits for a time-out.
+TEST_F(WebHistoryTest, AReloadOverALoadWhosePageComesMeanwhileReloadsThePageShown)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/shown", e2dtest::TestHttpServer::html(page("#00ff00", "shown")));
+    // The load's page, answered a moment after it is asked for; its image
+    // is asked for once the engine shows it.
+    server.route("/next", [](const e2dtest::TestHttpServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return e2dtest::TestHttpServer::html(page("#0000ff", "next") + "<img src='/seen'>");
+    });
+    server.route("/seen", e2dtest::TestHttpServer::html(""));
+    const auto requestsOf = [&](const std::string& path) {
+        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
+    };
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string plain = fileURL("plain.html") + "?w1";
+    const std::string shown = server.url("/shown");
+    const std::string next = server.url("/next");
+    WebView* web = makeWebView();
+    take(web, {{HistoryStep::Load, plain, plain}, {HistoryStep::Load, shown, shown}});
+    ASSERT_FALSE(HasFatalFailure());
+    // Time-outs far shorter than the test's waits.
+    WebViewLinux::setCleanRequestTimeout(5.0);
+    const long shownAsked = requestsOf("/shown");
+    asked.clear();
+    log.clear();
+    web->loadURL(next);
+    // Under way: the server has its request.
+    ASSERT_TRUE(waitFor([&] { return requestsOf("/next") == 1; }));
+    web->reload();
+    // The load's page comes while the game takes no frame (a busy frame of
+    // the game's): the engine shows it, and the host hears so a moment
+    // after.
+    const auto since = std::chrono::steady_clock::now();
+    while (requestsOf("/seen") == 0 && std::chrono::steady_clock::now() - since < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(requestsOf("/seen"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
+    runFrames(10);
+    EXPECT_EQ(asked, (std::vector<std::string>{next, shown}));
+    EXPECT_EQ(log, (std::vector<std::string>{"fail " + next, "finish " + shown}));
+    EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title"), shown + " shown");
+    EXPECT_EQ(requestsOf("/shown"), shownAsked + 1) << "the page shown is loaded again";
+    EXPECT_TRUE(linesWith("failed: it neither finished nor failed").empty());
+    take(web, {{HistoryStep::Back, "", plain}}, {{false, true}});
 }
 
 // A load the game asked for still under way (a server that holds its page)

@@ -189,12 +189,9 @@ void HostLoads::history(Kind kind)
             request.kind = Kind::Reload;
         } else {
             request.url = _shown;
-            // A move given up before its page came leaves the engine's
-            // history at its entry, where the engine's reload would go: the
-            // page shown is gone to again, which puts the history back
-            // where the page is.
-            if (_shownEntry && currentEntry(_view) != _shownEntry.get())
-                request.entry = _shownEntry;
+            // Its entry, gone to when the engine's reload would go elsewhere
+            // (see giveEngine).
+            request.entry = _shownEntry;
         }
         load(std::move(request));
         return;
@@ -268,18 +265,19 @@ void HostLoads::issue()
     // A load given up that the engine still runs is stopped first: left
     // to end as the engine gets to it, it could take the place of this one,
     // or its end put the engine's history back where it began.
-    if (!engineNamesShown())
+    const bool settled = engineNamesShown();
+    if (!settled)
         webkit_web_view_stop_loading(_view);
     // The engine names the load it is given at once (and says so), but for
     // a reload of a page given by URL, which goes to the page shown while
     // the engine may still name the load given up.
     _requestPending = true;
-    giveEngine(load.request);
+    giveEngine(load.request, settled);
     load.engineURL = load.request.kind == Kind::Reload && !load.request.data ? load.request.url : engineURL();
     ++_confirmations;
 }
 
-void HostLoads::giveEngine(const Request& request)
+void HostLoads::giveEngine(const Request& request, bool settled)
 {
     // The engine lets the main frame go to a data: URL only when its own
     // loads are asked for one; the game's step to such an entry, or its
@@ -311,7 +309,13 @@ void HostLoads::giveEngine(const Request& request)
                                        request.encoding.empty() ? nullptr : request.encoding.c_str(),
                                        request.url.c_str());
             g_bytes_unref(bytes);
-        } else if (request.entry) {
+        } else if (request.entry && (!settled || currentEntry(_view) != request.entry.get())) {
+            // The engine reloads the page its web process shows when it gets
+            // to it: where a load given up may show its page first (its stop
+            // can come too late), or the engine's history is elsewhere (a
+            // step given up before its page came left it at its entry, a
+            // load given up showed its page meanwhile), the page shown's
+            // entry is gone to, which puts the history back where it is.
             webkit_web_view_go_to_back_forward_list_item(_view, request.entry.get());
         } else {
             webkit_web_view_reload(_view);

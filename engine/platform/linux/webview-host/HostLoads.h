@@ -197,8 +197,9 @@ private:
     enum class Owner { Game, Page, Nobody };
 
     void issue();
-    // Gives the engine the load (or gives it again).
-    void giveEngine(const Request& request);
+    // Gives the engine the load (or gives it again); `settled`: the engine
+    // named the page shown, no load given up still under way.
+    void giveEngine(const Request& request, bool settled);
     // Whether the main frame may go to a data: URL.
     void allowDataPages(bool allowed);
     // Whether the page's process answering tells whether a decided load was
