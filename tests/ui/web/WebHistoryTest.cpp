@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -474,6 +475,58 @@ TEST_F(WebHistoryTest, AReloadOverALoadWhosePageComesMeanwhileReloadsThePageShow
     EXPECT_EQ(requestsOf("/shown"), shownAsked + 1) << "the page shown is loaded again";
     EXPECT_TRUE(linesWith("failed: it neither finished nor failed").empty());
     take(web, {{HistoryStep::Back, "", plain}}, {{false, true}});
+}
+
+// A step back to another site's page the game stops before its page comes
+// (a server that answers it late), alone or given way to a load the game then stops: the page
+// shown stays, and canGoBack and canGoForward say where it stands; the next
+// step back goes one entry back from it.
+TEST_F(WebHistoryTest, AStepStoppedBeforeItsPageComesLeavesTheHistoryWhereThePageShownIs)
+{
+    for (const bool throughLoad : {false, true}) {
+        SCOPED_TRACE(throughLoad ? "given way to a load the game stops" : "stopped");
+        e2dtest::TestHttpServer server;
+        // The first page: answered at once the first time, late after.
+        const auto firstAsked = std::make_shared<std::atomic<int>>(0);
+        server.route("/first", [firstAsked](const e2dtest::TestHttpServer::Request&) {
+            return e2dtest::TestHttpServer::html(page("#00ff00", "first"), ++*firstAsked == 1 ? 0 : 2000);
+        });
+        server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
+        const auto requestsOf = [&](const std::string& path) {
+            const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
+            return std::count_if(all.begin(), all.end(),
+                                 [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
+        };
+        tree.write("plain.html", page("#0000ff", "plain"));
+        const std::string plain = fileURL("plain.html") + "?s1";
+        const std::string first = server.url("/first");
+        // Another site's: the step goes to another web process.
+        const std::string second = fileURL("plain.html") + "?s2";
+        WebView* web = makeWebView();
+        take(
+            web,
+            {{HistoryStep::Load, plain, plain}, {HistoryStep::Load, first, first}, {HistoryStep::Load, second, second}},
+            {{false, false}, {true, false}, {true, false}});
+        ASSERT_FALSE(HasFatalFailure());
+        asked.clear();
+        log.clear();
+        web->goBack();
+        ASSERT_TRUE(waitFor([&] { return requestsOf("/first") == 2; }));
+        std::vector<std::string> reports = {"fail " + first};
+        if (throughLoad) {
+            web->loadURL(server.url("/held"));
+            ASSERT_TRUE(waitFor([&] { return requestsOf("/held") == 1; }));
+            reports.push_back("fail " + server.url("/held"));
+        }
+        web->stopLoading();
+        ASSERT_TRUE(waitFor([&] { return log.size() >= reports.size(); }));
+        EXPECT_EQ(log, reports);
+        EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title"), second + " plain");
+        EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
+            << "back " << web->canGoBack() << ", forward " << web->canGoForward();
+        take(web, {{HistoryStep::Back, "", first}, {HistoryStep::Back, "", plain}}, {{true, true}, {false, true}});
+        closeView(web);
+    }
 }
 
 // A load the game asked for still under way (a server that holds its page)

@@ -73,6 +73,16 @@ std::shared_ptr<WebKitBackForwardListItem> heldEntry(WebKitBackForwardListItem* 
                                                       [](WebKitBackForwardListItem* held) { g_object_unref(held); });
 }
 
+// A URL's scheme, host and port ("" for none).
+std::string siteOf(const char* uri)
+{
+    const std::string url = uri ? uri : "";
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url.substr(0, url.find(':'));
+    return url.substr(0, url.find('/', scheme + 3));
+}
+
 WebKitBackForwardListItem* currentEntry(WebKitWebView* view)
 {
     return webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
@@ -196,9 +206,7 @@ void HostLoads::history(Kind kind)
         load(std::move(request));
         return;
     }
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(_view);
-    WebKitBackForwardListItem* item = kind == Kind::Back ? webkit_back_forward_list_get_back_item(list)
-                                                         : webkit_back_forward_list_get_forward_item(list);
+    WebKitBackForwardListItem* item = entryBeside(kind == Kind::Back ? -1 : 1);
     const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
     if (!uri || !*uri || std::strlen(uri) > WebHostProtocol::kMaxURLBytes)
         return;
@@ -207,6 +215,30 @@ void HostLoads::history(Kind kind)
     // starts: a start again would go one further each time.
     request.entry = heldEntry(item);
     load(std::move(request));
+}
+
+WebKitBackForwardListItem* HostLoads::entryBeside(int offset) const
+{
+    if (!_view)
+        return nullptr;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(_view);
+    // The engine makes a step's entry its current one as the step starts,
+    // and a step to another site given up before its page came (stopped, or
+    // given way to a load then stopped) leaves it there, the page shown at
+    // another. With no load of the game's under way, a step then goes from
+    // the page shown's entry while the history holds it. (A step in the
+    // document shown is done as the page's process gets it.)
+    WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list);
+    int at = 0;
+    if (!_load && _shownEntry && current && current != _shownEntry.get() &&
+        siteOf(webkit_back_forward_list_item_get_uri(current)) !=
+            siteOf(webkit_back_forward_list_item_get_uri(_shownEntry.get()))) {
+        const int length = static_cast<int>(webkit_back_forward_list_get_length(list));
+        for (int i = -length; i <= length && at == 0; ++i)
+            if (i != 0 && webkit_back_forward_list_get_nth_item(list, i) == _shownEntry.get())
+                at = i;
+    }
+    return webkit_back_forward_list_get_nth_item(list, at + offset);
 }
 
 void HostLoads::stop()

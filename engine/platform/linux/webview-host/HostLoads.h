@@ -179,6 +179,10 @@ public:
     // again in a fresh one.
     void processGone();
 
+    // The entry of the view's history one before (-1) or after (1) the one
+    // a step of the game's goes from; null when there is none.
+    WebKitBackForwardListItem* entryBeside(int offset) const;
+
     // The page shown (empty before the first): the one whose process a stop
     // ends, never a load under way.
     const std::string& shownURL() const { return _shown; }

@@ -657,8 +657,8 @@ void HostView::sendState()
     WebHostMessage state;
     state.kind = WebHostKind::State;
     state.s[0] = _pageURL;
-    state.u[0] = _view && webkit_web_view_can_go_back(_view) ? 1 : 0;
-    state.u[1] = _view && webkit_web_view_can_go_forward(_view) ? 1 : 0;
+    state.u[0] = _loads.entryBeside(-1) ? 1 : 0;
+    state.u[1] = _loads.entryBeside(1) ? 1 : 0;
     _channel.send(state);
 }
 
