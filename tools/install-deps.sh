@@ -7,8 +7,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config git
+  # toolchain, and the formatter the test command checks the sources with
+  build-essential cmake ninja-build pkg-config git clang-format
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
   # GL: EGL + GLES 2 from Mesa (llvmpipe draws headless), SDL2 and GLFW for a window
