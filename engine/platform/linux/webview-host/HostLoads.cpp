@@ -73,8 +73,9 @@ std::shared_ptr<WebKitBackForwardListItem> heldEntry(WebKitBackForwardListItem* 
                                                       [](WebKitBackForwardListItem* held) { g_object_unref(held); });
 }
 
-// A URL's scheme, host and port ("" for none).
-std::string siteOf(const char* uri)
+// A URL's origin: its scheme, host and port (its scheme alone where it has
+// no host part). Not its site (siteOf), which leaves the scheme and port out.
+std::string originOf(const char* uri)
 {
     const std::string url = uri ? uri : "";
     const std::size_t scheme = url.find("://");
@@ -225,14 +226,15 @@ WebKitBackForwardListItem* HostLoads::entryBeside(int offset) const
     // The engine makes a step's entry its current one as the step starts,
     // and a step to another site given up before its page came (stopped, or
     // given way to a load then stopped) leaves it there, the page shown at
-    // another. With no load of the game's under way, a step then goes from
-    // the page shown's entry while the history holds it. (A step in the
-    // document shown is done as the page's process gets it.)
+    // another. With no load of the game's under way and the current entry of
+    // another origin than the page shown's, a step then goes from the page
+    // shown's entry while the history holds it. (A step in the document
+    // shown, of its origin, is done as the page's process gets it.)
     WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list);
     int at = 0;
     if (!_load && _shownEntry && current && current != _shownEntry.get() &&
-        siteOf(webkit_back_forward_list_item_get_uri(current)) !=
-            siteOf(webkit_back_forward_list_item_get_uri(_shownEntry.get()))) {
+        originOf(webkit_back_forward_list_item_get_uri(current)) !=
+            originOf(webkit_back_forward_list_item_get_uri(_shownEntry.get()))) {
         const int length = static_cast<int>(webkit_back_forward_list_get_length(list));
         for (int i = -length; i <= length && at == 0; ++i)
             if (i != 0 && webkit_back_forward_list_get_nth_item(list, i) == _shownEntry.get())
