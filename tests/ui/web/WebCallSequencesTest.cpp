@@ -828,6 +828,7 @@ TEST_F(WebCallSequencesTest, EveryCallIsAnsweredOnceAsTheViewShows)
 {
     std::vector<unsigned> failed;
     const std::vector<unsigned> seeds = seedsToRun();
+    ASSERT_FALSE(seeds.empty()) << "E2D_WEB_SEQUENCE_SEEDS names no seed";
     const Clock::time_point start = Clock::now();
     for (const unsigned seed : seeds) {
         std::string failure;
@@ -840,6 +841,8 @@ TEST_F(WebCallSequencesTest, EveryCallIsAnsweredOnceAsTheViewShows)
     std::string list;
     for (const unsigned seed : failed)
         list += " " + std::to_string(seed);
+    // Every seed plays calls: a run that made none checked nothing.
+    EXPECT_GE(_calls, seeds.size());
     std::printf("%zu seeds, %zu calls in %.0f s; %zu seeds failed%s\n", seeds.size(), _calls,
                 std::chrono::duration<double>(Clock::now() - start).count(), failed.size(), list.c_str());
 }
