@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -558,6 +559,93 @@ TEST_F(WebViewTest, LoadsGivenUpBeforeTheirNavigationWasDecidedAreNotAskedAboutA
                   1u);
         EXPECT_EQ(requestsOf("/next"), nextRequests);
         closeView(web);
+    }
+}
+
+// A load given up after the engine decided its navigation and before its
+// start (the page being left holds its web process in its beforeunload
+// handler, which may not wait on a request: it spins a while), then a load of another site that ends before the engine
+// decided it (stopped, or refused by the game): the first load's start, which comes once the page lets go, and its end
+// say nothing more. Each load is reported failed once (the refused one not at all), and the page shown stays.
+TEST_F(WebViewTest, ALoadGivenUpAfterItsDecisionSaysNothingWhenItStartsAfterTheNextEnded)
+{
+    // How long the page being left holds its process once the first load is
+    // decided: the game's calls after it are done well within it, and the
+    // case is tried again (at most three times) where they were not.
+    constexpr int kHoldMs = 2500;
+    e2dtest::TestHttpServer server;
+    e2dtest::TestHttpServer other(2);
+    server.route("/page", e2dtest::TestHttpServer::html(page("#ff0000", "page")));
+    server.route("/next", e2dtest::TestHttpServer::html(page("#0000ff", "next")));
+    other.route("/far", e2dtest::TestHttpServer::html(page("#00ff00", "far")));
+    // The time (ms since the epoch) the page's hold ends, from its beacon.
+    std::mutex mutex;
+    long long holdEnds = 0;
+    server.route("/holding", [&](const e2dtest::TestHttpServer::Request& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        holdEnds = std::atoll(request.query.c_str()) + kHoldMs;
+        return e2dtest::TestHttpServer::html("");
+    });
+    const auto holdEnd = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return holdEnds;
+    };
+    struct Case {
+        const char* name;
+        // The second load is refused by the game, rather than stopped.
+        bool refused;
+    };
+    for (const Case& c : {Case{"stopped", false}, Case{"refused", true}}) {
+        SCOPED_TRACE(c.name);
+        bool held = false;
+        for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+            WebView* web = makeWebView();
+            const std::string shown = server.url("/page?") + c.name;
+            web->loadURL(shown);
+            ASSERT_TRUE(waitForLog("finish " + shown));
+            const std::string first = server.url("/next?") + c.name;
+            const std::string second = other.url("/far?") + c.name;
+            std::vector<std::string> asked;
+            web->setOnShouldStartLoading([&](WebView*, const std::string& url) {
+                asked.push_back(url);
+                return !(c.refused && url == second);
+            });
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                holdEnds = 0;
+            }
+            evaluate(web, "window.addEventListener('beforeunload', function () { var t = Date.now();"
+                          " navigator.sendBeacon('/holding?' + t); while (Date.now() - t < " +
+                              std::to_string(kHoldMs) + ") {} });");
+            log.clear();
+            web->loadURL(first);
+            // Decided: the page being left runs its beforeunload handler.
+            ASSERT_TRUE(waitFor([&] { return holdEnd() != 0; }));
+            web->loadURL(second);
+            ASSERT_TRUE(waitFor([&] { return asked.size() == 2; }));
+            if (!c.refused)
+                web->stopLoading();
+            const std::size_t reports = c.refused ? 1 : 2;
+            ASSERT_TRUE(waitFor([&] { return log.size() == reports; }));
+            held = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count() < holdEnd();
+            if (held) {
+                // The page's process has got to all the engine sent it once
+                // a script sent after it answers; where the first load went
+                // on, its page comes soon after.
+                EXPECT_EQ(evaluate(web, "document.title"), "page");
+                runFrames(10);
+                EXPECT_EQ(evaluate(web, "document.title"), "page");
+                EXPECT_EQ(asked, (std::vector<std::string>{first, second}));
+                std::vector<std::string> reported{"fail " + first};
+                if (!c.refused)
+                    reported.push_back("fail " + second);
+                EXPECT_EQ(log, reported);
+            }
+            closeView(web);
+        }
+        EXPECT_TRUE(held) << "the game's calls were never done while the page held its process";
     }
 }
 

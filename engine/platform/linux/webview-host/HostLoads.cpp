@@ -257,10 +257,15 @@ bool HostLoads::answer(std::uint64_t id, bool allowed)
     Load& load = *_load;
     if (id == load.askId && load.state == State::Asking) {
         load.askId = 0;
-        if (allowed)
+        if (allowed) {
             issue();
-        else
-            end(false, std::string());
+            return true;
+        }
+        end(false, std::string());
+        // A load given up that the engine still runs would show its page
+        // in the place of the one shown.
+        if (!_givenUpDecided.empty() || (_run && _run->owner == Owner::Nobody && !_run->committed))
+            webkit_web_view_stop_loading(_view);
         return true;
     }
     if (id == load.redirectAsk && load.redirect) {
@@ -291,7 +296,6 @@ void HostLoads::issue()
     // What the engine still says of a load under way is not the game's.
     if (_run)
         _run->owner = Owner::Nobody;
-    _givenUpDecided = false;
     load.state = State::Issued;
     load.historyMoved = false;
     load.atEntry = false;
@@ -544,6 +548,16 @@ bool HostLoads::redirectPastBound(bool redirect, std::size_t length)
     return true;
 }
 
+bool HostLoads::startsGivenUp() const
+{
+    // The engine names the load it starts, but where it was given a request
+    // since and has not decided it: a load given up after its decision
+    // starts naming it, or the request given up after it.
+    const std::string named = engineURL();
+    return !named.empty() &&
+           (named == _givenUpDecided || std::find(_givenUp.begin(), _givenUp.end(), named) != _givenUp.end());
+}
+
 void HostLoads::started()
 {
     _requestPending = false;
@@ -559,10 +573,9 @@ void HostLoads::started()
     if (_load && _load->state == State::Decided && !_restartSource) {
         owner = Owner::Game;
         _load->state = State::Started;
-    } else if (!_givenUpDecided && (!_load || _load->state == State::Asking || _load->state == State::Committed)) {
+    } else if (!startsGivenUp() && (!_load || _load->state == State::Asking || _load->state == State::Committed)) {
         owner = Owner::Page;
     }
-    _givenUpDecided = false;
     _run = std::make_unique<Run>();
     _run->owner = owner;
     _run->url = engineURL();
@@ -583,6 +596,7 @@ void HostLoads::committed()
     Run& run = *_run;
     run.committed = true;
     _noPage = false;
+    _givenUpDecided.clear();
     const std::string named = _requestPending ? std::string() : engineURL();
     const std::string url = named.empty() ? run.url : named;
     _shown = url;
@@ -721,6 +735,7 @@ void HostLoads::processGone()
     _stopping = false;
     _noPage = true;
     _givenUp.clear();
+    _givenUpDecided.clear();
     const std::unique_ptr<Run> run = std::move(_run);
     if (_load) {
         if (_restartSource)
@@ -828,7 +843,8 @@ void HostLoads::end(bool report, const std::string& why)
     // What the engine still says of it is not passed on.
     if (_run && _run->owner == Owner::Game)
         _run->owner = Owner::Nobody;
-    _givenUpDecided = load->state == State::Decided;
+    if (load->state == State::Decided)
+        _givenUpDecided = load->url();
     if (undecided) {
         _givenUp.push_back(load->url());
         if (_givenUp.size() > kGivenUpKept)

@@ -47,13 +47,14 @@
 // history elsewhere.
 // A load gives way to the next one the game asks for (reported failed) and to
 // the game's stop (failed); where the engine still runs a load given up, it
-// is stopped before the next one is given to the engine, and a navigation of
-// a load that ended before the engine decided it, or a redirect of one given
-// up under way, is not made. A redirect of the game's load past the URL
-// bound fails it. Whatever the engine does or does not say, a load
-// that has neither finished nor failed within its time-out fails with the
-// reason (one that skips cached data has the clean request's time-out, any
-// other twice that).
+// is stopped before the next one is given to the engine (or as the game
+// refuses the next one), its start coming after that saying nothing, and a
+// navigation of a load that ended before the engine decided it, or a
+// redirect of one given up under way, is not made. A redirect of the game's
+// load past the URL bound fails it. Whatever the engine does or does not
+// say, a load that has neither finished nor failed within its time-out
+// fails with the reason (one that skips cached data has the clean request's
+// time-out, any other twice that).
 
 #include "platform/linux/webview-host/LogThrottle.h"
 
@@ -201,6 +202,8 @@ private:
     enum class Owner { Game, Page, Nobody };
 
     void issue();
+    // Whether a start the engine makes now is that of a load given up.
+    bool startsGivenUp() const;
     // Gives the engine the load (or gives it again); `settled`: the engine
     // named the page shown, no load given up still under way.
     void giveEngine(const Request& request, bool settled);
@@ -243,9 +246,10 @@ private:
     // The engine's load of the main frame under way, from its start to its
     // finish or failure.
     std::unique_ptr<Run> _run;
-    // A load given up after its navigation was let through: the start that
-    // may still come is its, and says nothing.
-    bool _givenUpDecided = false;
+    // The URL of a load given up after its navigation was let through and
+    // before its start (until a page commits, or the page's process ends):
+    // a start while the engine names it is that load's, and says nothing.
+    std::string _givenUpDecided;
     // The URLs of loads given up after the engine was given them and before
     // it decided their navigations (the last kGivenUpKept): such a
     // navigation may still come, and is not made.
