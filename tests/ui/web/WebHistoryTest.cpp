@@ -738,6 +738,50 @@ TEST_F(WebHistoryTest, AReloadWhileAMoveIsUnderWayReloadsThePageShown)
     walk(web, {{HistoryStep::Back, "", k3}, {HistoryStep::Back, "", k1}}, {{true, true}, {false, true}});
 }
 
+// A reload right after a step back in the document shown (to the entry a
+// page pushed its own after), the page's process busy in a script so the
+// step is still on its way: the step gives way, reported failed, and the
+// reload loads the page shown again, a fresh document at the pushed entry,
+// reported finished naming it well within its time-out; canGoBack and
+// canGoForward say where it stands.
+TEST_F(WebHistoryTest, AReloadOverAStepInTheDocumentShownReloadsThePageShown)
+{
+    tree.write("pusher.html", "<!doctype html><html><head><title>pusher</title></head>"
+                              "<body style='margin:0;background:#00ff00'><script>"
+                              "if (!history.state) history.pushState({pushed: 1}, '', location.href + '?pushed');"
+                              "</script></body></html>");
+    const std::string pusher = fileURL("pusher.html"), pushed = pusher + "?pushed";
+    WebView* web = makeWebView();
+    web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+        asked.push_back(url);
+        return true;
+    });
+    web->loadURL(pusher);
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(web, "location.href") == pushed && web->canGoBack(); }));
+    // Time-outs far shorter than the test's waits.
+    WebViewLinux::setCleanRequestTimeout(5.0);
+    evaluate(web, "window.kept = 1");
+    asked.clear();
+    log.clear();
+    // Its answer comes once the step has been done.
+    web->evaluateJS("var t = Date.now(); while (Date.now() - t < 3000) {}");
+    web->goBack();
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
+    // The answer to the step's question reaches the host first.
+    runFrames(2);
+    web->reload();
+    ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
+    runFrames(10);
+    EXPECT_EQ(asked, (std::vector<std::string>{pusher, pushed}));
+    EXPECT_EQ(log, (std::vector<std::string>{"fail " + pusher, "finish " + pushed}));
+    EXPECT_EQ(evaluate(web, "location.href + ' ' + typeof window.kept"), pushed + " undefined")
+        << "the page shown is loaded again";
+    EXPECT_TRUE(linesWith("failed: it neither finished nor failed").empty());
+    EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
+        << "back " << web->canGoBack() << ", forward " << web->canGoForward();
+}
+
 // A reload while a step back starts again in a fresh web process (the
 // page being left stopped it as its page was asked for; its page is held
 // by the server there): the step gives way, reported failed, and the

@@ -108,6 +108,9 @@ struct HostLoads::Load {
     // must start.
     bool atEntry = false;
     bool documentDecided = false;
+    // A reload sent to the page shown's entry as a step is: where the step
+    // is done in place, the engine is then asked to reload the entry.
+    bool reloadsAtEntry = false;
     guint timer = 0;
     double timeout = 0;
     // A redirect waiting for the game's answer.
@@ -115,6 +118,8 @@ struct HostLoads::Load {
     std::uint64_t redirectAsk = 0;
 
     bool isMove() const { return request.kind == Kind::Back || request.kind == Kind::Forward; }
+    // Whether the engine was sent to the request's entry of its history.
+    bool steps() const { return isMove() || reloadsAtEntry; }
     const std::string& url() const { return engineURL.empty() ? request.url : engineURL; }
     void letRedirectGo()
     {
@@ -296,14 +301,17 @@ void HostLoads::issue()
     // What the engine still says of a load under way is not the game's.
     if (_run)
         _run->owner = Owner::Nobody;
+    // A load given up after its navigation was let through may still start.
+    const bool givenUpComing = !_givenUpDecided.empty();
     load.state = State::Issued;
     load.historyMoved = false;
     load.atEntry = false;
     load.documentDecided = false;
+    load.reloadsAtEntry = false;
     // A load given up that the engine still runs is stopped first: left
     // to end as the engine gets to it, it could take the place of this one,
     // or its end put the engine's history back where it began.
-    const bool settled = engineNamesShown();
+    const bool settled = engineNamesShown() && !givenUpComing;
     if (!settled)
         webkit_web_view_stop_loading(_view);
     // The engine names the load it is given at once (and says so), but for
@@ -313,6 +321,11 @@ void HostLoads::issue()
     giveEngine(load.request, settled);
     load.engineURL = load.request.kind == Kind::Reload && !load.request.data ? load.request.url : engineURL();
     ++_confirmations;
+    // Sent to the entry its history is at already, the engine may say
+    // nothing of it (no move in its history, nothing loaded): the page's
+    // process tells what it did.
+    if (load.reloadsAtEntry && currentEntry(_view) == load.request.entry.get())
+        confirmSoon();
 }
 
 void HostLoads::giveEngine(const Request& request, bool settled)
@@ -347,13 +360,17 @@ void HostLoads::giveEngine(const Request& request, bool settled)
                                        request.encoding.empty() ? nullptr : request.encoding.c_str(),
                                        request.url.c_str());
             g_bytes_unref(bytes);
-        } else if (request.entry && (!settled || currentEntry(_view) != request.entry.get())) {
+        } else if (request.entry &&
+                   (!settled || currentEntry(_view) != request.entry.get() || engineURL() != request.url)) {
             // The engine reloads the page its web process shows when it gets
             // to it: where a load given up may show its page first (its stop
-            // can come too late), or the engine's history is elsewhere (a
-            // step given up before its page came left it at its entry, a
-            // load given up showed its page meanwhile), the page shown's
-            // entry is gone to, which puts the history back where it is.
+            // can come too late, or came before this), or the engine's
+            // history is elsewhere (a step given up before its page came
+            // left it at its entry, a load given up showed its page
+            // meanwhile), the page shown's entry is gone to, which puts the
+            // history back where it is. Gone to in place (an entry of the
+            // document shown), the entry is then reloaded (confirmed).
+            _load->reloadsAtEntry = true;
             webkit_web_view_go_to_back_forward_list_item(_view, request.entry.get());
         } else {
             webkit_web_view_reload(_view);
@@ -408,10 +425,15 @@ HostLoads::Navigation HostLoads::classify(const std::string& url, bool historyMo
         // with no page yet (a fresh one) is sent to the entry by a
         // navigation of no kind, naming it; where a page is, one of no kind
         // is that page's, whatever its URL.
-        if (load.isMove())
+        if (load.steps())
             return historyMove || (_noPage && url == load.request.url) ? Navigation::TheLoad : Navigation::Left;
-        return load.state == State::Issued && !redirect && url == load.engineURL ? Navigation::TheLoad
-                                                                                 : Navigation::Left;
+        if (load.state != State::Issued || redirect)
+            return Navigation::Left;
+        // The engine's reload goes to the URL its page has when its process
+        // gets to it: one the page shown moved to in place meanwhile.
+        if (url != load.engineURL && load.request.kind == Kind::Reload && !load.request.data && url == engineURL())
+            load.engineURL = url;
+        return url == load.engineURL ? Navigation::TheLoad : Navigation::Left;
     case State::Started:
         if (load.redirect) {
             // The page being left's navigation has ended the engine's wait
@@ -432,9 +454,9 @@ void HostLoads::use(WebKitPolicyDecision* decision, const std::string& url)
     if (!_load || (_load->state != State::Issued && _load->state != State::Decided))
         return;
     Load& load = *_load;
-    if (load.isMove() && url == load.request.url)
+    if (load.steps() && url == load.request.url)
         load.documentDecided = true;
-    if (!load.isMove())
+    if (!load.steps())
         load.historyMoved = false;
     load.state = State::Decided;
     confirmSoon();
@@ -472,11 +494,20 @@ void HostLoads::confirmed(std::uint64_t confirmation)
     if (!_load || !_view || confirmation != _confirmations || _restartSource)
         return;
     const Load& load = *_load;
+    // A reload sent to the entry the history was at already, where the
+    // engine did nothing or went there in place.
+    if (load.state == State::Issued && load.reloadsAtEntry && currentEntry(_view) == load.request.entry.get()) {
+        reloadInPlace();
+        return;
+    }
     // Started, or waiting for the game's answer to a redirect.
     if (load.state != State::Decided || load.redirect)
         return;
     if (doneInPlace()) {
-        finishInPlace();
+        if (load.reloadsAtEntry)
+            reloadInPlace();
+        else
+            finishInPlace();
         return;
     }
     restart("the page being left stopped it before it started", true);
@@ -485,7 +516,7 @@ void HostLoads::confirmed(std::uint64_t confirmation)
 bool HostLoads::doneInPlace() const
 {
     const Load& load = *_load;
-    if (load.isMove())
+    if (load.steps())
         return load.atEntry && !load.documentDecided;
     // A fragment of the page shown, an entry of its own: the engine's
     // history holds the load's URL as its current entry.
@@ -494,6 +525,20 @@ bool HostLoads::doneInPlace() const
     WebKitBackForwardListItem* current = currentEntry(_view);
     const char* uri = current ? webkit_back_forward_list_item_get_uri(current) : nullptr;
     return uri && load.engineURL == uri;
+}
+
+void HostLoads::reloadInPlace()
+{
+    // The page shown is at its entry again, in the document the engine
+    // went there in: that document is what is reloaded.
+    Load& load = *_load;
+    load.reloadsAtEntry = false;
+    load.atEntry = false;
+    load.state = State::Issued;
+    _requestPending = true;
+    webkit_web_view_reload(_view);
+    load.engineURL = engineURL();
+    ++_confirmations;
 }
 
 void HostLoads::finishInPlace()
@@ -690,13 +735,19 @@ void HostLoads::historyChanged()
     Load& load = *_load;
     if (load.state == State::Decided)
         load.historyMoved = true;
-    if (!load.isMove() || load.atEntry || (load.state != State::Issued && load.state != State::Decided))
+    if (!load.steps() || load.atEntry || (load.state != State::Issued && load.state != State::Decided))
         return;
     // The engine's history is at the move's entry as its step begins: what
     // the step does (a document's start, its frames', or nothing, in place)
     // the page's process has said once it answers.
-    if (currentEntry(_view) != load.request.entry.get())
+    if (currentEntry(_view) != load.request.entry.get()) {
+        // A page that came before the step began (a load given up, its stop
+        // too late) dropped the entries ahead of it: the engine lets a step
+        // to one of them go without a word.
+        if (!historyHolds(_view, load.request.entry.get()))
+            end(true, "its entry is no longer in the view's history");
         return;
+    }
     load.atEntry = true;
     load.state = State::Decided;
     confirmSoon();
@@ -829,7 +880,7 @@ void HostLoads::end(bool report, const std::string& why)
     // step's history may be at its entry already).
     const bool undecided =
         !_restartSource &&
-        (load->state == State::Issued || (load->isMove() && load->state == State::Decided && !load->documentDecided));
+        (load->state == State::Issued || (load->steps() && load->state == State::Decided && !load->documentDecided));
     if (load->timer)
         g_source_remove(load->timer);
     // The page's own navigations get no such leave.

@@ -44,7 +44,8 @@
 // to that same entry when started again; the engine moves through its
 // history as it keeps it, a frame's entries included. A reload loads the
 // page shown, going to its entry again where a move given up left the
-// history elsewhere.
+// history elsewhere (and reloading it there, when gone to in place). A step
+// whose entry leaves the history before its page came fails.
 // A load gives way to the next one the game asks for (reported failed) and to
 // the game's stop (failed); where the engine still runs a load given up, it
 // is stopped before the next one is given to the engine (or as the game
@@ -220,6 +221,8 @@ private:
     bool doneInPlace() const;
     // The load, done in the document shown, is reported finished.
     void finishInPlace();
+    // A reload that went to the page shown's entry in place reloads it.
+    void reloadInPlace();
     // Starts the load again once the engine's signal is over; `endProcess`:
     // the page being left is still there, and its process is ended first.
     void restart(const std::string& why, bool endProcess);
