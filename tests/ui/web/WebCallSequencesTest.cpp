@@ -409,8 +409,12 @@ protected:
             return atRoot(url) || url == call.url;
         case Call::Back:
         case Call::Forward:
-        case Call::Reload:
             return asked(url);
+        case Call::Reload:
+            // A page moving itself may have moved since the reload was asked
+            // about: the engine reloads it where it is.
+            return asked(url) || (url.size() > 6 && url.compare(url.size() - 6, 6, "&moved") == 0 &&
+                                  asked(url.substr(0, url.size() - 6)));
         case Call::Stop:
             break;
         }
@@ -421,8 +425,40 @@ protected:
     // order: each load the host takes is asked about (a redirect of it as
     // well), then answered, one after the other; a page given as a string
     // that the view refuses at once is answered at once. What fits no call
-    // is said.
+    // is said. A step with nowhere to go is not asked about, and the
+    // question it would fit may be a later call's (a reload of the entry
+    // the step would go to): of the ways to read the questions, one that
+    // leaves no load or reload unasked is taken.
     std::string match(std::vector<Call>& group, std::size_t asksFrom, std::size_t reportsFrom)
+    {
+        std::vector<std::size_t> moves;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (group[i].isMove())
+                moves.push_back(i);
+        unsigned best = 0;
+        int bestScore = INT_MIN;
+        for (unsigned ways = 0; ways < (1u << moves.size()); ++ways) {
+            unsigned passed = 0;
+            int score = 0;
+            for (std::size_t k = 0; k < moves.size(); ++k)
+                if (ways >> k & 1u) {
+                    passed |= 1u << moves[k];
+                    --score;
+                }
+            if (!matchPassing(group, asksFrom, reportsFrom, passed).empty())
+                continue;
+            for (const Call& call : group)
+                score += (call.kind == Call::Load || call.kind == Call::Reload) && !call.asks.empty() ? 100 : 0;
+            if (score > bestScore) {
+                bestScore = score;
+                best = passed;
+            }
+        }
+        return matchPassing(group, asksFrom, reportsFrom, best);
+    }
+
+    // match() with the steps of `passed` (bits by index) taken as not asked.
+    std::string matchPassing(std::vector<Call>& group, std::size_t asksFrom, std::size_t reportsFrom, unsigned passed)
     {
         for (Call& call : group) {
             call.asks.clear();
@@ -434,6 +470,8 @@ protected:
             bool placed = false;
             for (; !placed && at < group.size(); ++at) {
                 Call& call = group[at];
+                if (passed >> at & 1u)
+                    continue;
                 if (!call.asks.empty() ? call.kind == Call::Load && url == call.target : asksFirst(call, url)) {
                     call.asks.push_back(url);
                     placed = true;
@@ -502,9 +540,16 @@ protected:
             for (std::size_t j = i + 1; j < group.size(); ++j)
                 gaveWay = gaveWay || group[j].kind == Call::Stop || !group[j].asks.empty() ||
                           group[j].kind == Call::Load || group[j].kind == Call::Reload;
+            // A step forward whose entry a load given up before it dropped
+            // (its page coming after all, its stop too late) fails.
+            bool entryDropped = false;
+            for (std::size_t j = 0; j < i && call.kind == Call::Forward; ++j)
+                entryDropped = entryDropped ||
+                               ((group[j].kind == Call::Load || group[j].kind == Call::String) &&
+                                group[j].report >= 0 && !_reports[static_cast<std::size_t>(group[j].report)].finished);
             const bool mayFail = call.shape == Shape::Never || call.shape == Shape::LongRedirect ||
                                  call.shape == Shape::Stopper || call.shape == Shape::OddBase ||
-                                 report.url.find("/stopper") != std::string::npos;
+                                 report.url.find("/stopper") != std::string::npos || entryDropped;
             if (!gaveWay && !mayFail)
                 return call.text() + " failed";
         }
@@ -636,7 +681,7 @@ protected:
                 sure[i] = at >= 0 && at - backs - 1 >= 0;
                 if (at >= 0) {
                     call.lowest = std::max(at - backs - 1, 0);
-                    call.highest = at + forwards + 2 * loads - 1;
+                    call.highest = std::min(at + forwards + 2 * loads, last) - 1;
                 }
             }
             if (call.kind == Call::Forward) {
