@@ -782,6 +782,35 @@ TEST_F(WebHistoryTest, AReloadOverAStepInTheDocumentShownReloadsThePageShown)
         << "back " << web->canGoBack() << ", forward " << web->canGoForward();
 }
 
+// A step back done in the document shown (to the entry a page pushed its
+// own after) is over once reported: the page's own reload of that entry
+// afterwards is the page's, reported as any of its loads is.
+TEST_F(WebHistoryTest, APagesOwnLoadAfterAStepDoneInPlaceIsReported)
+{
+    tree.write("pusher.html", "<!doctype html><html><head><title>pusher</title></head>"
+                              "<body style='margin:0;background:#00ff00'><script>"
+                              "if (!history.state) history.pushState({pushed: 1}, '', location.href + '?pushed');"
+                              "</script></body></html>");
+    const std::string pusher = fileURL("pusher.html"), pushed = pusher + "?pushed";
+    WebView* web = makeWebView();
+    web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+        asked.push_back(url);
+        return true;
+    });
+    web->loadURL(pusher);
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return evaluate(web, "location.href") == pushed && web->canGoBack(); }));
+    log.clear();
+    web->goBack();
+    ASSERT_TRUE(waitForLog("finish " + pusher));
+    asked.clear();
+    log.clear();
+    web->evaluateJS("location.reload()");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(asked, std::vector<std::string>{pusher});
+    EXPECT_EQ(log, std::vector<std::string>{"finish " + pushed});
+}
+
 // A reload while a step back starts again in a fresh web process (the
 // page being left stopped it as its page was asked for; its page is held
 // by the server there): the step gives way, reported failed, and the

@@ -547,6 +547,8 @@ void HostLoads::finishInPlace()
     _shown = url;
     _requestPending = false;
     noteShownEntry();
+    // Its page is there: no start of it is to come.
+    _load->state = State::Committed;
     end(false, std::string());
     _hooks.report(true, url);
 }
