@@ -659,6 +659,41 @@ TEST_F(WebHistoryTest, BackForwardAndReloadGoToADataPageAsToAnyOther)
     walk(web, {});
 }
 
+// A page that moves itself as it loads (it pushes an entry of its own when
+// its entry holds no state, as one whose first load was stopped before its
+// scripts ran): a step onto it is asked about with the entry's URL and
+// reported once, finished, naming where the page then is, and canGoBack
+// and canGoForward say where that is.
+TEST_F(WebHistoryTest, AStepOntoAPageThatMovesItselfAsItLoadsNamesWhereItIs)
+{
+    e2dtest::TestHttpServer server;
+    // Its first answer makes the entry and runs nothing; later ones move.
+    const auto answers = std::make_shared<std::atomic<int>>(0);
+    server.route("/mover", [answers](const e2dtest::TestHttpServer::Request&) {
+        if (answers->fetch_add(1) == 0)
+            return e2dtest::TestHttpServer::html("<title>still</title><body style='margin:0;background:#00ff00'>");
+        return e2dtest::TestHttpServer::html(
+            "<title>mover</title><body style='margin:0;background:#00ff00'><script>"
+            "if (history.state === null) history.pushState(1, '', location.href + '&moved');</script>");
+    });
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string plain = fileURL("plain.html") + "?m1";
+    const std::string mover = server.url("/mover?m2");
+    const std::string moved = mover + "&moved";
+    WebView* web = makeWebView();
+    walk(web,
+         {
+             {HistoryStep::Load, plain, plain},
+             {HistoryStep::Load, mover, mover},
+             {HistoryStep::Back, "", plain},
+             {HistoryStep::Forward, "", moved, "", {}, {mover}},
+             {HistoryStep::Back, "", mover},
+             {HistoryStep::Forward, "", moved},
+         },
+         {{false, false}, {true, false}, {false, true}, {true, false}, {true, true}, {true, false}});
+    closeView(web);
+}
+
 // A page stopped by the host for what it asked (its web process ended, its
 // page failed) leaves its entries in the view's history: back, forward and
 // a reload load them in a fresh web process, each reported once its page
