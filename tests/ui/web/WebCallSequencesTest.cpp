@@ -409,10 +409,11 @@ protected:
             return atRoot(url) || url == call.url;
         case Call::Back:
         case Call::Forward:
-            return asked(url);
         case Call::Reload:
             // A page moving itself may have moved since the reload was asked
-            // about: the engine reloads it where it is.
+            // about: the engine reloads it where it is. And an entry made by
+            // a load stopped before the page's scripts ran holds no stamp, so
+            // the page moves when a step or a reload brings it.
             return asked(url) || (url.size() > 6 && url.compare(url.size() - 6, 6, "&moved") == 0 &&
                                   asked(url.substr(0, url.size() - 6)));
         case Call::Stop:
