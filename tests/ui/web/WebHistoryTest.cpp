@@ -120,6 +120,28 @@ protected:
         }
     }
 
+    // A page that pushes an entry of its own ("?pushed") as it loads,
+    // shown at that entry with the game's questions noted in `asked`; null
+    // where it did not come.
+    WebView* showPusher()
+    {
+        tree.write("pusher.html", "<!doctype html><html><head><title>pusher</title></head>"
+                                  "<body style='margin:0;background:#00ff00'><script>"
+                                  "if (!history.state) history.pushState({pushed: 1}, '', location.href + '?pushed');"
+                                  "</script></body></html>");
+        const std::string pusher = fileURL("pusher.html");
+        WebView* web = makeWebView();
+        web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+            asked.push_back(url);
+            return true;
+        });
+        web->loadURL(pusher);
+        if (!waitFor([&] { return !log.empty(); }) ||
+            !waitFor([&] { return evaluate(web, "location.href") == pusher + "?pushed" && web->canGoBack(); }))
+            return nullptr;
+        return web;
+    }
+
     // The URLs the game was asked about during a step.
     std::vector<std::string> asked;
 };
@@ -781,19 +803,9 @@ TEST_F(WebHistoryTest, AReloadWhileAMoveIsUnderWayReloadsThePageShown)
 // canGoForward say where it stands.
 TEST_F(WebHistoryTest, AReloadOverAStepInTheDocumentShownReloadsThePageShown)
 {
-    tree.write("pusher.html", "<!doctype html><html><head><title>pusher</title></head>"
-                              "<body style='margin:0;background:#00ff00'><script>"
-                              "if (!history.state) history.pushState({pushed: 1}, '', location.href + '?pushed');"
-                              "</script></body></html>");
     const std::string pusher = fileURL("pusher.html"), pushed = pusher + "?pushed";
-    WebView* web = makeWebView();
-    web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
-        asked.push_back(url);
-        return true;
-    });
-    web->loadURL(pusher);
-    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-    ASSERT_TRUE(waitFor([&] { return evaluate(web, "location.href") == pushed && web->canGoBack(); }));
+    WebView* web = showPusher();
+    ASSERT_TRUE(web);
     // Time-outs far shorter than the test's waits.
     WebViewLinux::setCleanRequestTimeout(5.0);
     evaluate(web, "window.kept = 1");
@@ -822,19 +834,9 @@ TEST_F(WebHistoryTest, AReloadOverAStepInTheDocumentShownReloadsThePageShown)
 // afterwards is the page's, reported as any of its loads is.
 TEST_F(WebHistoryTest, APagesOwnLoadAfterAStepDoneInPlaceIsReported)
 {
-    tree.write("pusher.html", "<!doctype html><html><head><title>pusher</title></head>"
-                              "<body style='margin:0;background:#00ff00'><script>"
-                              "if (!history.state) history.pushState({pushed: 1}, '', location.href + '?pushed');"
-                              "</script></body></html>");
     const std::string pusher = fileURL("pusher.html"), pushed = pusher + "?pushed";
-    WebView* web = makeWebView();
-    web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
-        asked.push_back(url);
-        return true;
-    });
-    web->loadURL(pusher);
-    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-    ASSERT_TRUE(waitFor([&] { return evaluate(web, "location.href") == pushed && web->canGoBack(); }));
+    WebView* web = showPusher();
+    ASSERT_TRUE(web);
     log.clear();
     web->goBack();
     ASSERT_TRUE(waitForLog("finish " + pusher));
