@@ -109,6 +109,13 @@ std::vector<TestHttpServer::Request> TestHttpServer::requests() const
     return _requests;
 }
 
+long TestHttpServer::requestsTo(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::count_if(_requests.begin(), _requests.end(),
+                         [&](const Request& request) { return request.path == path; });
+}
+
 int TestHttpServer::connectionCount() const
 {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -70,6 +70,8 @@ public:
     void route(const std::string& path, Response response);
 
     std::vector<Request> requests() const;
+    // The requests had of `path` (the query left out).
+    long requestsTo(const std::string& path) const;
     int connectionCount() const;
 
     // n bytes that differ from position to position (period 251).

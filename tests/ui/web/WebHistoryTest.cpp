@@ -394,11 +394,6 @@ TEST_F(WebHistoryTest, AReloadOverALoadStillUnderWayReloadsThePageShown)
     tree.write("plain.html", page("#0000ff", "plain"));
     const std::string plain = fileURL("plain.html") + "?r1";
     const std::string slow = server.url("/slow");
-    const auto requestsOf = [&](const std::string& path) {
-        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
-        return std::count_if(all.begin(), all.end(),
-                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
-    };
     struct Case {
         const char* name;
         std::string shown;
@@ -418,14 +413,14 @@ TEST_F(WebHistoryTest, AReloadOverALoadStillUnderWayReloadsThePageShown)
         WebView* web = makeWebView();
         take(web, {{HistoryStep::Load, plain, plain}, {HistoryStep::Load, c.shown, c.shown}});
         ASSERT_FALSE(HasFatalFailure());
-        const long slowAsked = requestsOf("/slow");
-        const long shownAsked = requestsOf("/shown");
+        const long slowAsked = server.requestsTo("/slow");
+        const long shownAsked = server.requestsTo("/shown");
         log.clear();
         web->loadURL(slow);
         if (c.frames) {
             runFrames(c.frames);
         } else {
-            ASSERT_TRUE(waitFor([&] { return requestsOf("/slow") > slowAsked; }));
+            ASSERT_TRUE(waitFor([&] { return server.requestsTo("/slow") > slowAsked; }));
         }
         web->reload();
         ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
@@ -434,7 +429,7 @@ TEST_F(WebHistoryTest, AReloadOverALoadStillUnderWayReloadsThePageShown)
         EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title + ' ' + history.length"),
                   c.shown + " " + c.title + " 2");
         if (c.shown == server.url("/shown")) {
-            EXPECT_EQ(requestsOf("/shown"), shownAsked + 1) << "the page shown is loaded again";
+            EXPECT_EQ(server.requestsTo("/shown"), shownAsked + 1) << "the page shown is loaded again";
         }
         EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
             << "back " << web->canGoBack() << ", forward " << web->canGoForward();
@@ -460,11 +455,6 @@ TEST_F(WebHistoryTest, AReloadOverALoadWhosePageComesMeanwhileReloadsThePageShow
         return e2dtest::TestHttpServer::html(page("#0000ff", "next") + "<img src='/seen'>");
     });
     server.route("/seen", e2dtest::TestHttpServer::html(""));
-    const auto requestsOf = [&](const std::string& path) {
-        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
-        return std::count_if(all.begin(), all.end(),
-                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
-    };
     tree.write("plain.html", page("#0000ff", "plain"));
     const std::string plain = fileURL("plain.html") + "?w1";
     const std::string shown = server.url("/shown");
@@ -474,27 +464,27 @@ TEST_F(WebHistoryTest, AReloadOverALoadWhosePageComesMeanwhileReloadsThePageShow
     ASSERT_FALSE(HasFatalFailure());
     // Time-outs far shorter than the test's waits.
     WebViewLinux::setCleanRequestTimeout(5.0);
-    const long shownAsked = requestsOf("/shown");
+    const long shownAsked = server.requestsTo("/shown");
     asked.clear();
     log.clear();
     web->loadURL(next);
     // Under way: the server has its request.
-    ASSERT_TRUE(waitFor([&] { return requestsOf("/next") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/next") == 1; }));
     web->reload();
     // The load's page comes while the game takes no frame (a busy frame of
     // the game's): the engine shows it, and the host hears so a moment
     // after.
     const auto since = std::chrono::steady_clock::now();
-    while (requestsOf("/seen") == 0 && std::chrono::steady_clock::now() - since < std::chrono::seconds(30))
+    while (server.requestsTo("/seen") == 0 && std::chrono::steady_clock::now() - since < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(requestsOf("/seen"), 1);
+    ASSERT_EQ(server.requestsTo("/seen"), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
     runFrames(10);
     EXPECT_EQ(asked, (std::vector<std::string>{next, shown}));
     EXPECT_EQ(log, (std::vector<std::string>{"fail " + next, "finish " + shown}));
     EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title"), shown + " shown");
-    EXPECT_EQ(requestsOf("/shown"), shownAsked + 1) << "the page shown is loaded again";
+    EXPECT_EQ(server.requestsTo("/shown"), shownAsked + 1) << "the page shown is loaded again";
     EXPECT_TRUE(linesWith("failed: it neither finished nor failed").empty());
     take(web, {{HistoryStep::Back, "", plain}}, {{false, true}});
 }
@@ -514,11 +504,6 @@ TEST_F(WebHistoryTest, AStepStoppedBeforeItsPageComesLeavesTheHistoryWhereThePag
             return e2dtest::TestHttpServer::html(page("#00ff00", "first"), ++*firstAsked == 1 ? 0 : 2000);
         });
         server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
-        const auto requestsOf = [&](const std::string& path) {
-            const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
-            return std::count_if(all.begin(), all.end(),
-                                 [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
-        };
         tree.write("plain.html", page("#0000ff", "plain"));
         const std::string plain = fileURL("plain.html") + "?s1";
         const std::string first = server.url("/first");
@@ -533,11 +518,11 @@ TEST_F(WebHistoryTest, AStepStoppedBeforeItsPageComesLeavesTheHistoryWhereThePag
         asked.clear();
         log.clear();
         web->goBack();
-        ASSERT_TRUE(waitFor([&] { return requestsOf("/first") == 2; }));
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/first") == 2; }));
         std::vector<std::string> reports = {"fail " + first};
         if (throughLoad) {
             web->loadURL(server.url("/held"));
-            ASSERT_TRUE(waitFor([&] { return requestsOf("/held") == 1; }));
+            ASSERT_TRUE(waitFor([&] { return server.requestsTo("/held") == 1; }));
             reports.push_back("fail " + server.url("/held"));
         }
         web->stopLoading();
@@ -774,22 +759,17 @@ TEST_F(WebHistoryTest, AReloadWhileAMoveIsUnderWayReloadsThePageShown)
                                  : e2dtest::TestHttpServer::html(page("#ff0000", "k3"));
     });
     const std::string k1 = server.url("/k1"), k3 = server.url("/k3"), k4 = server.url("/k4");
-    const auto requestsOf = [&](const std::string& path) {
-        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
-        return std::count_if(all.begin(), all.end(),
-                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
-    };
     WebView* web = makeWebView();
     take(web, {{HistoryStep::Load, k1, k1}, {HistoryStep::Load, k3, k3}, {HistoryStep::Load, k4, k4}});
     log.clear();
     web->goBack();
-    ASSERT_TRUE(waitFor([&] { return requestsOf("/k3") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/k3") == 2; }));
     web->reload();
     ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
     EXPECT_EQ(log, (std::vector<std::string>{"fail " + k3, "finish " + k4}));
     EXPECT_EQ(evaluate(web, "location.href"), k4);
     EXPECT_EQ(evaluate(web, "document.title"), "k4");
-    EXPECT_EQ(requestsOf("/k4"), 2) << "the page shown is loaded again";
+    EXPECT_EQ(server.requestsTo("/k4"), 2) << "the page shown is loaded again";
     EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
         << "back " << web->canGoBack() << ", forward " << web->canGoForward();
     walk(web, {{HistoryStep::Back, "", k3}, {HistoryStep::Back, "", k1}}, {{true, true}, {false, true}});

@@ -473,11 +473,6 @@ TEST_F(WebViewTest, LoadsGivenUpBeforeTheirNavigationWasDecidedAreNotAskedAboutA
         }
         gate->opened.notify_all();
     };
-    const auto requestsOf = [&](const std::string& path) {
-        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
-        return std::count_if(all.begin(), all.end(),
-                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
-    };
     enum class Kind { Load, Loads, Back, Redirect };
     struct Case {
         const char* name;
@@ -504,22 +499,22 @@ TEST_F(WebViewTest, LoadsGivenUpBeforeTheirNavigationWasDecidedAreNotAskedAboutA
             asked.push_back(url);
             return true;
         });
-        const long nextRequests = requestsOf("/next");
+        const long nextRequests = server.requestsTo("/next");
         const std::size_t from = engineLogSize();
         log.clear();
         std::vector<std::string> loads;
         const auto hold = [&] {
             held.hold();
-            const long holds = requestsOf("/hold");
+            const long holds = server.requestsTo("/hold");
             web->evaluateJS(held.script(), nullptr);
-            return waitFor([&] { return requestsOf("/hold") > holds; });
+            return waitFor([&] { return server.requestsTo("/hold") > holds; });
         };
         WebViewLinux::setCleanRequestTimeout(1.0);
         if (c.kind == Kind::Redirect) {
             // Under way (the server has its request) before the page is held.
             loads = {server.url("/redirect?") + c.name};
             web->loadURL(loads.front());
-            ASSERT_TRUE(waitFor([&] { return requestsOf("/redirect") > 0; }));
+            ASSERT_TRUE(waitFor([&] { return server.requestsTo("/redirect") > 0; }));
             ASSERT_TRUE(hold());
             openRedirect();
             // The redirect reaches the page's process before the stop does.
@@ -557,7 +552,7 @@ TEST_F(WebViewTest, LoadsGivenUpBeforeTheirNavigationWasDecidedAreNotAskedAboutA
         EXPECT_EQ(log, failures);
         EXPECT_EQ(linesWith(c.timeout ? "failed: no answer within 1.0 s" : "failed: the game stopped it", from).size(),
                   1u);
-        EXPECT_EQ(requestsOf("/next"), nextRequests);
+        EXPECT_EQ(server.requestsTo("/next"), nextRequests);
         closeView(web);
     }
 }
